@@ -78,6 +78,8 @@ void Diagnostics::log(std::string_view line) {
     }
 }
 
+void Diagnostics::reason(std::string_view line) { log(line); }
+
 void Diagnostics::setStderrForTesting(bool on) { sinks().toStderr = on; }
 
 }  // namespace brelka

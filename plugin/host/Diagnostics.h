@@ -14,6 +14,10 @@ public:
     static bool enabled();
     // Writes one line (without a trailing newline) to every active sink.
     static void log(std::string_view line);
+    // Writes why the call in progress was refused (a -50, -5611 or 2400 answer, or a
+    // validation that kept the dialog open): one line, to every active sink, marked so that a
+    // host can show it under the call. Never pass a password's text.
+    static void reason(std::string_view line);
 
     // Forces the standard-error sink on or off, overriding the environment; for tests.
     static void setStderrForTesting(bool on);

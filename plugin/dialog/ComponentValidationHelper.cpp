@@ -18,6 +18,7 @@
 #include "components/CustomTextField.h"
 #include "dialog/GetSizeHelper.h"
 #include "dialog/InputDialog.h"
+#include "dialog/PatternMatcher.h"
 #include "host/Diagnostics.h"
 #include "parser/InputDialogSession.h"
 #include "store/Config.h"
@@ -210,8 +211,14 @@ void InputDialog::closeDialog(const ui::Notification& notification) {
     if (!shown_ || closing_ || !awaiting_calculation_) return;
     awaiting_calculation_ = false;
     if (const auto* text = std::any_cast<std::string>(&notification.object)) {
-        if (text->empty()) return;
+        if (text->empty()) {
+            Diagnostics::reason("the calculation that validates " + awaiting_field_ +
+                                " answered false, empty or an error; the dialog stays open");
+            return;
+        }
         if (*text != "0") {
+            Diagnostics::reason("the calculation that validates " + awaiting_field_ + " answered " + Diagnostics::quoted(*text) +
+                                "; the dialog shows it in the \"Validation failed\" alert and stays open");
             const std::weak_ptr<ui::ViewController> weak = weak_from_this();
             const std::string message = *text;
             ui::MainQueue::async([weak, message] {
@@ -413,49 +420,61 @@ void InputDialog::movePanelForKeyboard(double keyboard_top, double duration, int
 // --- validation
 
 std::pair<bool, bool> InputDialog::checkValidations() {
+    PatternMatcher matcher;
+    std::size_t index = 0;
     for (const auto& section : view_components_) {
+        if (dynamic_cast<const CustomTextArea*>(section.get())) ++index;
         const auto* field = dynamic_cast<const CustomTextField*>(section.get());
         if (!field) continue;
+        ++index;
         const std::string text = field->_textfield->text();
         if (field->_filemaker_validation) {
             awaiting_calculation_ = true;
+            awaiting_field_ = describeField(*field, index);
             ui::NotificationCenter::defaultCenter().post(
                 "evaluateCalculation", Dictionary{{"x", Value(text)}, {"calc", Value(field->_validation)}});
             return {false, false};
         }
         if (field->_validation.empty()) continue;
-        const auto [compiled, found] = matches(field->_validation, text);
-        if (!compiled) return {true, true};
-        if (found.empty()) return {false, false};
+        const PatternMatcher::Result result = matcher.firstMatch(field->_validation, text);
+        switch (result.outcome) {
+        case PatternMatcher::Outcome::matched:
+            continue;
+        case PatternMatcher::Outcome::invalid:
+            Diagnostics::log("invalid regex: " + result.error);
+            Diagnostics::reason(describeField(*field, index) + ": its pattern " + Diagnostics::quoted(field->_validation) +
+                                " does not compile (" + result.error + "); the dialog ends with 2400");
+            return {true, true};
+        case PatternMatcher::Outcome::tooLong:
+            Diagnostics::reason(describeField(*field, index) + ": its pattern " + Diagnostics::quoted(field->_validation) +
+                                " took too long to check (" + result.error + "); the dialog ends with 2400");
+            return {true, true};
+        case PatternMatcher::Outcome::noMatch:
+            Diagnostics::reason(describeField(*field, index) + " does not match its pattern " +
+                                Diagnostics::quoted(field->_validation) +
+                                (field->_password ? std::string() : "; the text is " + Diagnostics::quoted(text)) +
+                                "; the dialog stays open");
+            return {false, false};
+        }
     }
     return {true, false};
 }
 
 std::pair<bool, std::vector<std::string>> InputDialog::matches(const std::string& pattern, const std::string& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError{};
-    const std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, parseError, status));
-    if (U_FAILURE(status) || !compiled) {
-        Diagnostics::log(std::string("invalid regex: ") + u_errorName(status));
+    PatternMatcher matcher;
+    PatternMatcher::Result result = matcher.allMatches(pattern, text);
+    if (result.outcome == PatternMatcher::Outcome::invalid) {
+        Diagnostics::log("invalid regex: " + result.error);
         return {false, {}};
     }
-    const icu::UnicodeString subject = icu::UnicodeString::fromUTF8(text);
-    const std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(subject, status));
-    if (U_FAILURE(status) || !matcher) {
-        Diagnostics::log(std::string("invalid regex: ") + u_errorName(status));
-        return {false, {}};
-    }
-    std::vector<std::string> found;
-    // find() steps past a zero-length match by itself, so matches never overlap and the
-    // loop ends.
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        std::string piece;
-        matcher->group(status).toUTF8String(piece);
-        if (U_FAILURE(status)) break;
-        found.push_back(std::move(piece));
-    }
-    return {true, std::move(found)};
+    return {true, std::move(result.found)};
+}
+
+std::string InputDialog::describeField(const CustomTextField& field, std::size_t index) {
+    std::string out = field._password ? "the password field" : "the text field";
+    if (!field._title.empty()) out += " " + Diagnostics::quoted(field._title);
+    out += " (input #" + std::to_string(index) + ")";
+    return out;
 }
 
 }  // namespace brelka

@@ -52,9 +52,17 @@ double widestEntry(const std::vector<std::string>& entries, double start) {
 
 }  // namespace
 
+namespace {
+double reduction = 0;
+}  // namespace
+
 double GetSizeHelper::wrapWidth() {
-    return ui::Screen::main().bounds().width() - 16 - 2 * M - H;
+    return ui::Screen::main().bounds().width() - 16 - 2 * M - H - reduction;
 }
+
+double GetSizeHelper::wrapReduction() { return reduction; }
+
+void GetSizeHelper::setWrapReduction(double points) { reduction = points; }
 
 GetSizeHelper::Size GetSizeHelper::getMinSizeOfTitleSection(std::string_view title) {
     const ui::Size text = measured(title, kBoldFontName, __title_default_font_size);

@@ -47,8 +47,14 @@ public:
         double image_height = 0;
     };
 
-    // The widest line a wrapped text may take: the screen width less 53 points.
+    // The widest line a wrapped text may take: the screen width less 53 points, less the
+    // reduction in force.
     static double wrapWidth();
+    // Points taken off the wrap width for the dialog being filled: 0 normally; more when the
+    // dialog's wrapped texts (message, caption descriptions) must wrap narrower for the panel
+    // to fit beside a title column. Main thread only.
+    static double wrapReduction();
+    static void setWrapReduction(double points);
 
     static Size getMinSizeOfTitleSection(std::string_view title);
     static Size getMinSizeOfMessageSection(std::string_view message);

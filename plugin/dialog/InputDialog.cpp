@@ -210,13 +210,19 @@ void InputDialog::resetUIViewController() {
     layout_stale_ = false;
     width_left_at_previous_growth_ = width_left_at_latest_growth_ = 0;
     sections_before_latest_growth_ = sections_at_latest_growth_ = 0;
+    widest_section_.clear();
+    widest_width_ = 0;
 }
 
 void InputDialog::appendComponent(std::shared_ptr<ui::View> component) {
     view_components_.push_back(std::move(component));
 }
 
-void InputDialog::logAddition(const char* what, double width) const {
+void InputDialog::logAddition(const char* what, double width) {
+    if (view_components_.size() == 1 || width > widest_width_) {
+        widest_section_ = what;
+        widest_width_ = width;
+    }
     if (!Diagnostics::enabled()) return;
     Diagnostics::log(std::string("InputDialog: ") + what + " width " + numberAsText(width));
 }

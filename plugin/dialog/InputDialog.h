@@ -45,6 +45,7 @@
 namespace brelka {
 
 class CustomRadioButton;
+class CustomTextField;
 
 class InputDialog : public ui::ViewController,
                     public ui::TextFieldDelegate,
@@ -52,6 +53,10 @@ class InputDialog : public ui::ViewController,
                     public ui::GestureRecognizerDelegate,
                     public CustomMenuDelegate {
 public:
+    // The width a dialog gets when its "dialog-width" is less than its content needs: wider
+    // than any screen, so that the size check refuses it.
+    static constexpr double kWidthNotMet = 50000;
+
     // Name of the interface file in the bundle that describes the controller's root view.
     static constexpr const char* kInterfaceName = "InputDialog";
 
@@ -164,6 +169,16 @@ public:
     void addTapRecognizerView();
     // Whether the finished panel lies outside the main screen.
     bool isTooLarge();
+    // The panel's frame as createView() will make it from what the dialog holds now; the
+    // controller is not changed (beyond applying its pending layout).
+    ui::Rect plannedPanelFrame();
+    // Whether a panel with this frame lies on the main screen.
+    static bool fitsScreen(const ui::Rect& panel);
+    // Whether the dialog holds texts that wrap: a message or a caption description.
+    bool hasWrappedTexts() const;
+    // One line saying why a panel with this frame does not fit: its size and place against
+    // the screen, and what made it wide or tall.
+    std::string tooLargeReason(const ui::Rect& panel) const;
     // Whether the window is built and the dialog waits for the user (no close has begun).
     bool isShown() const { return shown_; }
 
@@ -197,6 +212,7 @@ public:
     // Checks the text fields' rules: (may close, error).
     std::pair<bool, bool> checkValidations();
     // All matches of `pattern` (ICU syntax, no options) in `text`: (compiled, matched texts).
+    // A check that runs out of its work limit answers (compiled, no texts).
     static std::pair<bool, std::vector<std::string>> matches(const std::string& pattern, const std::string& text);
 
     // --- results (ResultCollection.cpp)
@@ -233,7 +249,15 @@ private:
     // Step 4 of growing: the per-class update of every section, with the controller's
     // current widths and left column.
     void updateComponents();
-    void logAddition(const char* what, double width) const;
+    // Logs a section's addition and remembers the widest one, for the too-large reason.
+    void logAddition(const char* what, double width);
+    // Step 4 of createView: the height the gaps between the sections add.
+    double verticalSpacing() const;
+    // Step 5 of createView: the panel's origin for a panel of this size.
+    ui::Point panelOrigin(double width, double height);
+    // How diagnostic lines name a text field: kind, title and its number among the dialog's
+    // text inputs, from 1 (as fmhost's @type "#N" counts them).
+    static std::string describeField(const CustomTextField& field, std::size_t index);
 
     std::string nib_name_;
     std::optional<std::filesystem::path> bundle_;
@@ -260,12 +284,18 @@ private:
     bool closing_ = false;
     // Whether the window is built and no closing sequence ran since: the dialog is usable.
     bool shown_ = false;
-    // Whether a calculation validation of this dialog waits for its answer.
+    // Whether a calculation validation of this dialog waits for its answer, and which field
+    // asked (for the diagnostic line of its answer).
     bool awaiting_calculation_ = false;
+    std::string awaiting_field_;
 
     // Deferred layout: whether sections await their update, the left column of the growth
     // before the latest one (a message's frame keeps the height of the previous wrap until its
     // next rebuild), and which sections arrived with the latest growth.
+    // The widest section added, for the too-large reason.
+    std::string widest_section_;
+    double widest_width_ = 0;
+
     bool deferred_ = true;
     bool layout_stale_ = false;
     double width_left_at_previous_growth_ = 0;

@@ -97,6 +97,7 @@ void InputDialog::viewDidAppear(bool animated) {
 
     if (isTooLarge()) {
         Diagnostics::log("InputDialog: the panel does not fit on the screen");
+        Diagnostics::reason(tooLargeReason(ui::Rect(x_, y_, width_, height_)));
         Plugin::saveGetSetDictionary();
         retireViews();
         endEditingQuietly();
@@ -112,12 +113,63 @@ void InputDialog::viewDidAppear(bool animated) {
     scheduleAutomaticCloses();
 }
 
-bool InputDialog::isTooLarge() {
+bool InputDialog::isTooLarge() { return !fitsScreen(ui::Rect(x_, y_, width_, height_)); }
+
+bool InputDialog::fitsScreen(const ui::Rect& panel) {
     const ui::Rect screen = ui::Screen::main().bounds();
     // Written so that a NaN anywhere counts as not fitting.
-    const bool fitsX = x_ >= 0 && x_ + width_ <= screen.width();
-    const bool fitsY = y_ >= 0 && y_ + height_ <= screen.height();
-    return !(fitsX && fitsY);
+    const bool fitsX = panel.x() >= 0 && panel.x() + panel.width() <= screen.width();
+    const bool fitsY = panel.y() >= 0 && panel.y() + panel.height() <= screen.height();
+    return fitsX && fitsY;
+}
+
+ui::Rect InputDialog::plannedPanelFrame() {
+    layoutComponentsIfNeeded();
+    const GetSizeHelper::Size buttons = getMinSizeOfButtonSection();
+    double width = std::max(width_, buttons.width);
+    double height = height_ + buttons.height;
+    if (const auto n = numberFromTextSetting(CFG::dialog_min_width)) width = std::max(width, *n);
+    if (const auto n = numberFromTextSetting(CFG::dialog_width)) width = *n < width ? kWidthNotMet : std::max(width, *n);
+    height += verticalSpacing();
+    return ui::Rect(panelOrigin(width, height), ui::Size{width, height});
+}
+
+bool InputDialog::hasWrappedTexts() const {
+    return std::any_of(view_components_.begin(), view_components_.end(), [](const auto& section) {
+        return componentAs<CustomMessage>(section.get()) || componentAs<CustomCaption>(section.get());
+    });
+}
+
+std::string InputDialog::tooLargeReason(const ui::Rect& panel) const {
+    const ui::Rect screen = ui::Screen::main().bounds();
+    const auto number = [](double value) { return numberAsText(std::round(value * 10) / 10); };
+    std::string line = "the dialog does not fit on the screen (" + number(screen.width()) + " \xC3\x97 " +
+                       number(screen.height()) + "): its panel is " + number(panel.width()) + " \xC3\x97 " +
+                       number(panel.height()) + " at x " + number(panel.x()) + ", y " + number(panel.y());
+    if (const auto requested = numberFromTextSetting(CFG::dialog_width); requested && panel.width() == kWidthNotMet) {
+        return line + "; \"dialog-width\" asks for " + number(*requested) +
+               " but the content needs " + number(width_);
+    }
+    const bool tooWide = !(panel.x() >= 0 && panel.x() + panel.width() <= screen.width());
+    if (tooWide && !widest_section_.empty()) {
+        line += "; the widest section is the " + widest_section_ + ", " + number(widest_width_) + " wide";
+        if (width_left_ > 0) line += ", beside a title column of " + number(width_left_);
+    }
+    const bool tooTall = !(panel.y() >= 0 && panel.y() + panel.height() <= screen.height());
+    if (tooTall) {
+        double tallest = 0;
+        std::string name;
+        for (const auto& section : view_components_) {
+            if (section->frame().height() > tallest) {
+                tallest = section->frame().height();
+                name = section->inspect().className;
+                if (name.rfind("Custom", 0) == 0) name.erase(0, 6);
+            }
+        }
+        line += "; its " + std::to_string(view_components_.size()) + " sections are too tall";
+        if (!name.empty()) line += ", the tallest a " + name + " " + number(tallest) + " high";
+    }
+    return line;
 }
 
 void InputDialog::addBlurEffect() {
@@ -173,7 +225,7 @@ void InputDialog::createView() {
     if (const auto n = numberFromTextSetting(CFG::dialog_width)) {
         layoutComponentsIfNeeded();
         if (*n < width_) {
-            width_ = 50000;
+            width_ = kWidthNotMet;
         } else {
             grow(*n, 0);
         }
@@ -181,28 +233,12 @@ void InputDialog::createView() {
     layoutComponentsIfNeeded();
 
     // 4. Vertical spacing.
-    const std::size_t sections = view_components_.size();
-    height_ += __component_spacing * static_cast<double>(sections);
-    if (Plugin::value(CFG::dialog_title)) height_ += __component_spacing;
-    if (Plugin::value(CFG::dialog_icon)) height_ += __component_spacing;
-    if (sections == 1) height_ -= __component_spacing;
+    height_ += verticalSpacing();
 
     // 5. Position.
-    const ui::Rect bounds = view().bounds();
-    const double centredX = bounds.width() / 2 - width_ / 2;
-    const double centredY = bounds.height() / 2 - height_ / 2 - __button_default_height;
-    x_ = centredX;
-    y_ = centredY;
-    if (const std::optional<Value> position = Plugin::value(CFG::dialog_position)) {
-        if (const auto* text = std::get_if<std::string>(&*position)) {
-            const std::vector<std::string> parts = splitLines(*text);
-            if (parts.size() == 2) {
-                x_ = positionPart(parts[0], centredX);
-                y_ = positionPart(parts[1], centredY);
-            }
-        }
-    }
-    if (y_ < 0) y_ += __button_default_height;
+    const ui::Point origin = panelOrigin(width_, height_);
+    x_ = origin.x;
+    y_ = origin.y;
 
     // 6. The panel.
     auto panel = std::make_shared<ui::View>(ui::Rect(x_, y_, width_, height_));
@@ -224,6 +260,33 @@ void InputDialog::createView() {
     addComponents();
     addButtons();
     checkForFocus();
+}
+
+double InputDialog::verticalSpacing() const {
+    const std::size_t sections = view_components_.size();
+    double height = __component_spacing * static_cast<double>(sections);
+    if (Plugin::value(CFG::dialog_title)) height += __component_spacing;
+    if (Plugin::value(CFG::dialog_icon)) height += __component_spacing;
+    if (sections == 1) height -= __component_spacing;
+    return height;
+}
+
+ui::Point InputDialog::panelOrigin(double width, double height) {
+    const ui::Rect bounds = view().bounds();
+    const double centredX = bounds.width() / 2 - width / 2;
+    const double centredY = bounds.height() / 2 - height / 2 - __button_default_height;
+    ui::Point origin{centredX, centredY};
+    if (const std::optional<Value> position = Plugin::value(CFG::dialog_position)) {
+        if (const auto* text = std::get_if<std::string>(&*position)) {
+            const std::vector<std::string> parts = splitLines(*text);
+            if (parts.size() == 2) {
+                origin.x = positionPart(parts[0], centredX);
+                origin.y = positionPart(parts[1], centredY);
+            }
+        }
+    }
+    if (origin.y < 0) origin.y += __button_default_height;
+    return origin;
 }
 
 namespace {

@@ -29,7 +29,9 @@ std::string CalculationBridge::expression(std::string_view x, std::string_view c
     }
     out += "\" ; ";
     out += calc;
-    out += " )";
+    // On a line of its own: a calculation that ends in a // comment would otherwise swallow
+    // the closing parenthesis.
+    out += "\n)";
     return out;
 }
 
@@ -62,6 +64,10 @@ ui::NotificationCenter::Observer CalculationBridge::observe(const fmx::ExprEnv& 
         // The code is not consulted: a failed evaluation answers through its result's kind.
         const fmx::errcode code = env.Evaluate(expr, result);
         std::string reply = answer(result);
+        if (code != 0) {
+            Diagnostics::reason("the validation calculation " + Diagnostics::quoted(text("calc")) +
+                                " could not be evaluated (error " + std::to_string(code) + ")");
+        }
         if (Diagnostics::enabled()) {
             std::string line = "InputDialog: calculation answered with code " + std::to_string(code) + ": ";
             appendForLog(line, reply);

@@ -58,12 +58,21 @@ Sinks& sinks() {
 
 }  // namespace
 
+namespace {
+thread_local int quietDepth = 0;
+}  // namespace
+
+Diagnostics::Quiet::Quiet() { ++quietDepth; }
+Diagnostics::Quiet::~Quiet() { --quietDepth; }
+
 bool Diagnostics::enabled() {
+    if (quietDepth > 0) return false;
     Sinks& s = sinks();
     return s.toStderr.load(std::memory_order_relaxed) || s.syslogActive();
 }
 
 void Diagnostics::log(std::string_view line) {
+    if (quietDepth > 0) return;
     Sinks& s = sinks();
     if (s.syslogActive()) {
         std::call_once(s.opened, [] { ::openlog("Brelka", LOG_PID, LOG_USER); });
@@ -78,7 +87,44 @@ void Diagnostics::log(std::string_view line) {
     }
 }
 
-void Diagnostics::reason(std::string_view line) { log(line); }
+namespace {
+std::mutex captureLock;
+std::vector<std::string>* captured = nullptr;
+}  // namespace
+
+void Diagnostics::reason(std::string_view line) {
+    if (quietDepth > 0) return;
+    log(line);
+    const std::lock_guard<std::mutex> hold(captureLock);
+    if (captured) captured->emplace_back(line);
+}
+
+void Diagnostics::captureReasonsForTesting(std::vector<std::string>* lines) {
+    const std::lock_guard<std::mutex> hold(captureLock);
+    captured = lines;
+}
+
+std::string Diagnostics::quoted(std::string_view text, std::size_t limit) {
+    std::string out = "\"";
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // Count characters, not bytes, and never cut one in two.
+        if ((byte & 0xC0) != 0x80 && characters++ == limit) {
+            out += "\xE2\x80\xA6";  // …
+            break;
+        }
+        switch (text[i]) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\xC2\xB6"; break;  // ¶, as a calculation writes it
+        case '\n': out += "\\n"; break;
+        default: out += text[i];
+        }
+    }
+    out += '"';
+    return out;
+}
 
 void Diagnostics::setStderrForTesting(bool on) { sinks().toStderr = on; }
 

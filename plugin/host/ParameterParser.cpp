@@ -5,6 +5,7 @@
 
 #include "host/Diagnostics.h"
 #include "host/Support_Functions.h"
+#include "ui/Screen.h"
 
 namespace brelka {
 
@@ -19,7 +20,9 @@ ImageRef ParameterParser::imageFromContainer(const fmx::BinaryData& container) {
     }
     std::vector<unsigned char> bytes(size);  // zero-filled
     GetBinaryDataFromFMBinary(bytes.data(), size, container, stream);
-    return ui::Image::decode(bytes.data(), bytes.size());
+    // An image larger than the screen can never be shown whole in a dialog (the dialog answers
+    // -5611 from the header's size); decoding it only to check it could take gigabytes.
+    return ui::Image::decode(bytes.data(), bytes.size(), ui::Screen::main().bounds().size);
 }
 
 Dictionary ParameterParser::getAllParameters(const fmx::DataVect& parameters) {

@@ -1,10 +1,12 @@
 #include "parser/InputDialogSession.h"
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <utility>
 
+#include "dialog/GetSizeHelper.h"
 #include "dialog/InputDialog.h"
 #include "host/Bundle.h"
 #include "host/Diagnostics.h"
@@ -13,6 +15,7 @@
 #include "store/Plugin.h"
 #include "ui/Application.h"
 #include "ui/MainQueue.h"
+#include "ui/Screen.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
@@ -28,6 +31,54 @@ std::atomic<bool> ended{false};
 // The code of Errors::kWrongParameters as a number.
 constexpr int kWrongParametersCode = -50;
 static_assert(rawValue(Errors::kWrongParameters) == "-50");
+
+// Fills the controller from `parameters` with the wrapped texts (message, caption descriptions)
+// wrapped `reduction` points narrower than usual.
+bool fill(const Dictionary& parameters, double reduction) {
+    GetSizeHelper::setWrapReduction(reduction);
+    return InputDialogParamParser::prepareComponents(parameters);
+}
+
+bool fitsScreenWidth(const ui::Rect& panel) {
+    return panel.x() >= 0 && panel.x() + panel.width() <= ui::Screen::main().bounds().width();
+}
+
+// A message or caption is wrapped to the screen's wrap width before the title column is known,
+// so a titled section beside it can push the panel off the screen although the dialog would fit
+// with those texts wrapped narrower. Such a dialog is filled again with its wrapped texts as
+// much narrower as it takes for the panel to fit the screen's width (to the point); wrapping
+// narrower only makes it taller, so it is as tall as it must be. One that cannot fit even so is
+// left as it was, and answers -5611 when shown. A dialog that fits is never filled again, so
+// its layout is the usual one.
+void fitWrappedTexts(const Dictionary& parameters) {
+    InputDialog& dialog = *InputDialogParamParser::_custom_view_controller();
+    const ui::Rect planned = dialog.plannedPanelFrame();
+    if (InputDialog::fitsScreen(planned) || fitsScreenWidth(planned) || !dialog.hasWrappedTexts()) return;
+    // A "dialog-width" that the content does not fit in is refused as asked.
+    if (planned.width() == InputDialog::kWidthNotMet) return;
+    // Narrower wrapping only makes the panel taller: one that is already too tall cannot fit.
+    const double screenHeight = ui::Screen::main().bounds().height();
+    if (!(planned.y() >= 0 && planned.y() + planned.height() <= screenHeight)) return;
+
+    // The search fills the dialog again several times; its diagnostics were said once already.
+    const Diagnostics::Quiet quiet;
+    const auto fits = [&](double reduction) {
+        return fill(parameters, reduction) && fitsScreenWidth(dialog.plannedPanelFrame());
+    };
+    // At the most, the texts beside the title column wrap one word to a line.
+    double tooLittle = 0;
+    double enough = std::floor(std::max(0.0, GetSizeHelper::wrapWidth() - dialog._width_left() - 1));
+    if (!fits(enough)) {
+        fill(parameters, 0);
+        return;
+    }
+    while (enough - tooLittle > 1) {
+        const double middle = std::floor((tooLittle + enough) / 2);
+        if (middle <= tooLittle) break;
+        (fits(middle) ? enough : tooLittle) = middle;
+    }
+    fill(parameters, enough);
+}
 
 void recordError(int code, std::string_view message) {
     Plugin::setValue(CFG::last_error, Value(std::to_string(code)));
@@ -80,7 +131,8 @@ std::string InputDialogSession::createInputDialog(
     if (serveRequests) requests = serveRequests();
 
     ui::MainQueue::async([parameters] {
-        if (InputDialogParamParser::prepareComponents(parameters)) {
+        if (fill(parameters, 0)) {
+            fitWrappedTexts(parameters);
             openInputDialog();
         } else {
             endSessionWithError(kWrongParametersCode, kWrongParametersMessage);

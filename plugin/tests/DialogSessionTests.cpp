@@ -21,9 +21,12 @@
 #include "components/CustomTextArea.h"
 #include "components/CustomTextField.h"
 #include "dialog/Constants.h"
+#include "dialog/GetSizeHelper.h"
 #include "dialog/InputDialog.h"
+#include "dialog/PatternMatcher.h"
 #include "TestEngine.h"
 #include "host/CalculationBridge.h"
+#include "host/Diagnostics.h"
 #include "host/PluginBridge.h"
 #include "parser/InputDialogParamParser.h"
 #include "parser/InputDialogSession.h"
@@ -555,6 +558,74 @@ TEST_F(DialogSessionTest, PanelSizeAndPlaceFollowTheWidthAndPositionSettings) {
     EXPECT_EQ(answer(), "-5611");
 }
 
+// On the phone, wrapped texts beside a title column.
+class PhoneDialogSessionTest : public DialogSessionTest {
+public:
+    void SetUp() override {
+        DialogSessionTest::SetUp();
+        saved = ui::Screen::main().profile();
+        ui::Screen::main().setProfile(ui::ScreenProfile::iphone());
+        window->setFrame(ui::Screen::main().bounds());
+    }
+    void TearDown() override {
+        DialogSessionTest::TearDown();
+        ui::Screen::main().setProfile(saved);
+        GetSizeHelper::setWrapReduction(0);
+    }
+    ui::ScreenProfile saved;
+};
+
+TEST_F(PhoneDialogSessionTest, WrappedTextsWrapNarrowerWhereATitleColumnWouldPushThePanelOff) {
+    const std::string prompt = "Please enter the customer number printed on the top right of the invoice.";
+    const std::string words = [] {
+        std::string text;
+        for (int i = 0; i < 10000; ++i) text += "word ";
+        return text;
+    }();
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        const char* outcome;  // "0" when it fits, else the answer
+    };
+    const std::vector<Case> cases = {
+        {"message beside a titled field",
+         {Value(prompt), Value(std::string("OK\rCancel")), Value(std::string("text\rCustomer no.")), Value(std::string())},
+         "0"},
+        {"caption whose description wraps, with a wide title",
+         {Value(std::string("Check")), Value(std::string("OK")),
+          Value(std::string("caption\rDelivery address")), Value(prompt + " " + prompt)},
+         "0"},
+        {"a title column wider than the screen cannot fit",
+         {Value(prompt), Value(std::string("OK")), Value(std::string("text\r") + std::string(80, 'W')), Value(std::string())},
+         "-5611"},
+        {"ten thousand words beside a titled field are too tall at any width",
+         {Value(words), Value(std::string("OK")), Value(std::string("text\rName")), Value(std::string())},
+         "-5611"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> reasons;
+        Diagnostics::captureReasonsForTesting(&reasons);
+        open(call(c.args));
+        if (std::string(c.outcome) == "0") {
+            ASSERT_TRUE(pumpUntil([] { return dialog().isShown(); }));
+            const ui::Rect panel = dialog()._view()->frame();
+            EXPECT_GE(panel.x(), 0);
+            EXPECT_LE(panel.x() + panel.width(), ui::Screen::main().bounds().width());
+            for (const auto& section : dialog()._view_components())
+                EXPECT_LE(section->frame().x() + section->frame().width(), panel.width()) << section->inspect().className;
+            ASSERT_TRUE(user->tap(button("OK")));
+            EXPECT_EQ(answer(), "0");
+            EXPECT_TRUE(reasons.empty()) << reasons.front();
+        } else {
+            EXPECT_EQ(answer(), c.outcome);
+            ASSERT_EQ(reasons.size(), 1u);
+            EXPECT_NE(reasons[0].find("does not fit on the screen (390 \xC3\x97 844)"), std::string::npos) << reasons[0];
+        }
+        Diagnostics::captureReasonsForTesting(nullptr);
+    }
+}
+
 TEST_F(DialogSessionTest, ReduceTransparencyShowsBlackInsteadOfTheBlur) {
     setText(CFG::dialog_blur, "yes");
     ui::Screen::main().setReduceTransparency(true);
@@ -579,9 +650,14 @@ TEST_F(DialogSessionTest, PatternsHoldTheDefaultButtonBackAndABrokenOneEndsWith2
         {"^[0-9]+$", "12a", "open"},
         {"(x)*", "", "closed"},
         {"[0-9", "1", "2400"},
+        // Exponential backtracking: without a work limit this one check takes minutes.
+        {"(a+)+$", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!", "2400"},
     };
+    std::vector<std::string> reasons;
+    Diagnostics::captureReasonsForTesting(&reasons);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
+        reasons.clear();
         show(call({Value(std::string("V")), Value(std::string("OK\rCancel")),
                    Value(std::string("text\rCode\rvalidation=regexp\r") + c.pattern), Value(std::string(c.text))}));
         ASSERT_TRUE(user->tap(button("OK")));
@@ -599,7 +675,52 @@ TEST_F(DialogSessionTest, PatternsHoldTheDefaultButtonBackAndABrokenOneEndsWith2
             EXPECT_EQ(stored(CFG::last_error_message), kUnknownErrorMessage);
             EXPECT_EQ(stored("value_1"), c.text) << "the values are still collected";
         }
+        if (std::string(c.outcome) != "closed") {
+            ASSERT_EQ(reasons.size(), 1u);
+            EXPECT_NE(reasons[0].find("the text field \"Code\" (input #1)"), std::string::npos) << reasons[0];
+        }
     }
+    Diagnostics::captureReasonsForTesting(nullptr);
+    EXPECT_NE(reasons.back().find("took too long"), std::string::npos) << reasons.back();
+}
+
+// A whole press is bounded: the patterns of every field draw from one budget, so a dialog of
+// many hostile fields ends as quickly as one with a single such field. Password texts never
+// reach a diagnostic line.
+TEST_F(DialogSessionTest, HostilePatternsOnLongTextsEndThePressWith2400AndNoPasswordIsLogged) {
+    std::vector<Value> args = {Value(std::string("V")), Value(std::string("OK"))};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(Value(std::string("password\rPIN ") + std::to_string(i) + "\rvalidation=regexp\r(x+x+)+y"));
+        args.push_back(Value(std::string()));
+    }
+    std::vector<std::string> reasons;
+    Diagnostics::captureReasonsForTesting(&reasons);
+    show(call(std::move(args)));
+    // Typed texts, not initial ones: an initial text this long would widen the dialog off
+    // the screen.
+    for (int i = 1; i <= 8; ++i) section<CustomTextField>(i)->_textfield->setText(std::string(100000, 'x'));
+    ASSERT_TRUE(user->tap(button("OK")));
+    ui::RunLoop::main().runUntilIdle();
+    Diagnostics::captureReasonsForTesting(nullptr);
+    EXPECT_EQ(answer(), "2400");
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find("the password field \"PIN 0\" (input #1): its pattern \"(x+x+)+y\" took too long"),
+              std::string::npos)
+        << reasons[0];
+    EXPECT_EQ(reasons[0].find("xxxx"), std::string::npos) << "no password text";
+
+    // A failing password field names its pattern but not what was typed.
+    reasons.clear();
+    Diagnostics::captureReasonsForTesting(&reasons);
+    show(call({Value(std::string("V")), Value(std::string("OK\rCancel")),
+               Value(std::string("password\rPIN\rvalidation=regexp\r^[0-9]{4}$")), Value(std::string("secret"))}));
+    ASSERT_TRUE(user->tap(button("OK")));
+    ui::RunLoop::main().runUntilIdle();
+    Diagnostics::captureReasonsForTesting(nullptr);
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_EQ(reasons[0].find("secret"), std::string::npos) << reasons[0];
+    EXPECT_NE(reasons[0].find("does not match its pattern"), std::string::npos) << reasons[0];
+    ASSERT_TRUE(user->tap(button("Cancel")));
 }
 
 // --- what a host sees of the sections without the plug-in's headers
@@ -651,6 +772,40 @@ TEST(PatternTest, BuiltInPatternsMatchAnywhereUnlessAnchored) {
     }
 }
 
+TEST(PatternTest, EveryCheckIsBoundedAndStopsAtTheFirstMatch) {
+    using O = PatternMatcher::Outcome;
+    const std::string tenMegabytes(10 * 1024 * 1024, 'b');
+    struct Case {
+        const char* pattern;
+        std::string text;
+        O outcome;
+    };
+    const std::vector<Case> cases = {
+        {"(a+)+$", std::string(40, 'a') + "!", O::tooLong},
+        {"(x+x+)+y", std::string(100000, 'x'), O::tooLong},
+        {"(a|b)*c", std::string(200000, 'a'), O::tooLong},  // the backtracking stack runs out
+        {"^[0-9]+$", std::string(10000, '7'), O::matched},
+        {"^[0-9]+$", std::string(9999, '7') + "x", O::noMatch},
+        {"[0-9]", tenMegabytes, O::noMatch},
+        {"b", tenMegabytes, O::matched},
+        {"[0-9", "1", O::invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        PatternMatcher matcher;
+        const PatternMatcher::Result result = matcher.firstMatch(c.pattern, c.text);
+        EXPECT_EQ(result.outcome, c.outcome) << result.error;
+        EXPECT_TRUE(result.found.empty()) << "the first match is enough";
+    }
+    // A spent budget stays spent: the next check of the same press runs out at once.
+    PatternMatcher press;
+    EXPECT_EQ(press.firstMatch("(a+)+$", std::string(40, 'a') + "!").outcome, O::tooLong);
+    EXPECT_EQ(press.remaining(), 0);
+    EXPECT_EQ(press.firstMatch("[0-9]+", "1").outcome, O::tooLong);
+    // Ten million zero-length matches are work too.
+    EXPECT_EQ(PatternMatcher().allMatches("x*", tenMegabytes).outcome, O::tooLong);
+}
+
 TEST(PatternTest, AllMatchesAreFoundIncludingEmptyOnes) {
     EXPECT_EQ(InputDialog::matches("[0-9]+", "a1b22c333").second, (std::vector<std::string>{"1", "22", "333"}));
     EXPECT_EQ(InputDialog::matches("x*", "ab").second, (std::vector<std::string>{"", "", ""}));
@@ -661,9 +816,9 @@ TEST(PatternTest, AllMatchesAreFoundIncludingEmptyOnes) {
 // --- calculation validation
 
 TEST(CalculationBridgeTest, FieldTextIsQuotedSoXIsExactlyThatText) {
-    EXPECT_EQ(CalculationBridge::expression("abcd", "Length ( x ) > 3"), "Let ( x = \"abcd\" ; Length ( x ) > 3 )");
+    EXPECT_EQ(CalculationBridge::expression("abcd", "Length ( x ) > 3"), "Let ( x = \"abcd\" ; Length ( x ) > 3\n)");
     EXPECT_EQ(CalculationBridge::expression("say \"hi\" \\ \xC2\xB6", "x"),
-              "Let ( x = \"say \\\"hi\\\" \\\\ \\\xC2\xB6\" ; x )");
+              "Let ( x = \"say \\\"hi\\\" \\\\ \\\xC2\xB6\" ; x\n)");
 }
 
 TEST(CalculationBridgeTest, AnswersByTheResultsKind) {
@@ -722,7 +877,7 @@ TEST_F(DialogSessionTest, CalculationRuleDecidesWithTheCallsEnvironment) {
     EXPECT_EQ(stored(CFG::dialog_button), "1");
     ASSERT_EQ(engine.evaluatedExpressions().size(), 3u);
     EXPECT_EQ(engine.evaluatedExpressions().back(),
-              "Let ( x = \"Ann \\\"A\\\"\" ; If ( IsEmpty ( x ) ; \"Name required\" ; 1 ) )");
+              "Let ( x = \"Ann \\\"A\\\"\" ; If ( IsEmpty ( x ) ; \"Name required\" ; 1 )\n)");
 
     // With the session over, nobody serves requests any more.
     EXPECT_EQ(ui::NotificationCenter::defaultCenter().observerCount(CalculationBridge::kRequest), 0u);

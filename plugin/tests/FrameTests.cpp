@@ -174,7 +174,7 @@ TEST_F(FrameTest, AmongEqualStreamsTheFirstWins) {
     Dictionary d = ParameterParser::getAllParameters(
         arguments({container({{"PNGf", red}, {"PNGf", blue}})}));
     ASSERT_TRUE(d.contains("param_0"));
-    EXPECT_EQ(std::get<ImageRef>(d.at("param_0"))->rgba()[0], 0xFF);
+    EXPECT_EQ(std::get<ImageRef>(d.at("param_0"))->pixels()->rgba()[0], 0xFF);
 }
 
 TEST_F(FrameTest, TextsArriveAsUtf8) {

@@ -102,33 +102,72 @@ std::string describe(std::string_view what, int width, int height) {
            std::to_string(height) + ">";
 }
 
+void freeDecoded(std::uint8_t* data) { stbi_image_free(data); }
+void freeCopied(std::uint8_t* data) { delete[] data; }
+
 }  // namespace
 
-Image::Image(int width, int height, std::uint8_t* pixels, bool fromDecoder, std::string description)
-    : width_(width),
-      height_(height),
-      pixels_(pixels),
-      fromDecoder_(fromDecoder),
-      description_(std::move(description)) {}
+Image::Pixels::Pixels(int width, int height, std::uint8_t* data, void (*release)(std::uint8_t*))
+    : width_(width), height_(height), data_(data), release_(release) {}
 
-Image::~Image() {
-    if (fromDecoder_) {
-        stbi_image_free(pixels_);
-    } else {
-        delete[] pixels_;
+Image::Pixels::~Pixels() { release_(data_); }
+
+std::span<const std::uint8_t> Image::Pixels::rgba() const {
+    return {data_, static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4};
+}
+
+namespace {
+
+// Decodes encoded bytes whose header was already checked; nullptr when they do not decode.
+std::shared_ptr<const Image::Pixels> decodePixels(const std::vector<std::uint8_t>& bytes) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (pixels == nullptr) return nullptr;
+    if (!sizeAllowed(width, height)) {
+        stbi_image_free(pixels);
+        return nullptr;
+    }
+    try {
+        return std::make_shared<const Image::Pixels>(width, height, pixels, freeDecoded);
+    } catch (const std::bad_alloc&) {
+        stbi_image_free(pixels);
+        return nullptr;
     }
 }
 
-std::span<const std::uint8_t> Image::rgba() const {
-    return {pixels_, static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4};
+}  // namespace
+
+Image::Image(int width, int height, std::string description)
+    : width_(width), height_(height), description_(std::move(description)) {}
+
+Image::~Image() = default;
+
+std::shared_ptr<const Image::Pixels> Image::pixels() const {
+    if (owned_) return owned_;
+    const std::lock_guard<std::mutex> hold(cacheLock_);
+    if (auto cached = cache_.lock()) return cached;
+    auto decoded = decodePixels(encoded_);
+    cache_ = decoded;
+    return decoded;
 }
 
-std::shared_ptr<const Image> Image::decode(const void* bytes, std::size_t length) {
-    return decodeLabelled(bytes, length, {});
+bool Image::hasPixelsInMemory() const {
+    if (owned_) return true;
+    const std::lock_guard<std::mutex> hold(cacheLock_);
+    return !cache_.expired();
+}
+
+std::shared_ptr<const Image> Image::decode(const void* bytes, std::size_t length,
+                                           std::optional<Size> checkWithin) {
+    return decodeLabelled(bytes, length, {}, checkWithin);
 }
 
 std::shared_ptr<const Image> Image::decodeLabelled(const void* bytes, std::size_t length,
-                                                   std::string_view label) {
+                                                   std::string_view label,
+                                                   std::optional<Size> checkWithin) {
     if (bytes == nullptr || length == 0 || length > static_cast<std::size_t>(INT32_MAX)) {
         return nullptr;
     }
@@ -140,25 +179,24 @@ std::shared_ptr<const Image> Image::decodeLabelled(const void* bytes, std::size_
     int width = 0;
     int height = 0;
     int channels = 0;
-    int n = static_cast<int>(length);
     // The header alone says how big the image is; refuse absurd sizes before decoding.
-    if (!stbi_info_from_memory(data, n, &width, &height, &channels) ||
+    if (!stbi_info_from_memory(data, static_cast<int>(length), &width, &height, &channels) ||
         !sizeAllowed(width, height)) {
         return nullptr;
     }
-    unsigned char* pixels = stbi_load_from_memory(data, n, &width, &height, &channels, 4);
-    if (pixels == nullptr) {
-        return nullptr;
-    }
-    if (!sizeAllowed(width, height)) {
-        stbi_image_free(pixels);
-        return nullptr;
-    }
     try {
-        return std::shared_ptr<const Image>(new Image(
-            width, height, pixels, true, describe(label.empty() ? format : label, width, height)));
+        auto image = std::shared_ptr<Image>(
+            new Image(width, height, describe(label.empty() ? format : label, width, height)));
+        image->encoded_.assign(data, data + length);
+        const bool checkable = !checkWithin || (width <= checkWithin->width && height <= checkWithin->height);
+        if (checkable) {
+            // Decoded once to be sure the bytes hold a whole picture; the pixels are kept only
+            // while somebody draws them.
+            const auto pixels = decodePixels(image->encoded_);
+            if (!pixels || pixels->width() != width || pixels->height() != height) return nullptr;
+        }
+        return image;
     } catch (const std::bad_alloc&) {
-        stbi_image_free(pixels);
         return nullptr;
     }
 }
@@ -175,7 +213,7 @@ std::shared_ptr<const Image> Image::named(std::string_view name,
         }
         std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
                                 std::istreambuf_iterator<char>());
-        return decodeLabelled(bytes.data(), bytes.size(), name);
+        return decodeLabelled(bytes.data(), bytes.size(), name, std::nullopt);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -189,14 +227,15 @@ std::shared_ptr<const Image> Image::fromPixels(int width, int height,
         return nullptr;
     }
     try {
-        auto pixels = std::make_unique<std::uint8_t[]>(rgba.size());
-        std::memcpy(pixels.get(), rgba.data(), rgba.size());
+        auto copy = std::make_unique<std::uint8_t[]>(rgba.size());
+        std::memcpy(copy.get(), rgba.data(), rgba.size());
+        auto pixels = std::make_shared<const Pixels>(width, height, copy.get(), freeCopied);
+        copy.release();
         if (description.empty()) {
             description = describe("bitmap", width, height);
         }
-        auto image = std::shared_ptr<const Image>(
-            new Image(width, height, pixels.get(), false, std::move(description)));
-        pixels.release();
+        auto image = std::shared_ptr<Image>(new Image(width, height, std::move(description)));
+        image->owned_ = std::move(pixels);
         return image;
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -13,4 +13,14 @@ ImageView::ImageView(std::shared_ptr<const Image> image)
     setUserInteractionEnabled(false);
 }
 
+void ImageView::setImage(std::shared_ptr<const Image> image) {
+    if (image != image_) pixels_.reset();
+    image_ = std::move(image);
+}
+
+std::shared_ptr<const Image::Pixels> ImageView::pixels() const {
+    if (!pixels_ && image_) pixels_ = image_->pixels();
+    return pixels_;
+}
+
 }  // namespace ui

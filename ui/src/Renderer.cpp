@@ -113,9 +113,9 @@ void boxBlur(cairo_surface_t* surface, int radius) {
 // An image's pixels as a premultiplied Cairo surface, averaged down by whole factors while
 // the image is more than twice the pixels it is drawn at (an 8000 x 8000 photo in a 100 point
 // view needs no 256 MB copy).
-cairo_surface_t* imageSurface(const Image& image, double drawnWidth, double drawnHeight) {
-    const int iw = image.pixelWidth();
-    const int ih = image.pixelHeight();
+cairo_surface_t* imageSurface(const Image::Pixels& image, double drawnWidth, double drawnHeight) {
+    const int iw = image.width();
+    const int ih = image.height();
     int factor = 1;
     if (drawnWidth > 0 && drawnHeight > 0) {
         factor = static_cast<int>(std::floor(std::min(iw / drawnWidth, ih / drawnHeight) / 2));
@@ -525,10 +525,11 @@ private:
     }
 
     void drawImage(const ImageView& view, double w, double h) {
-        const auto& image = view.image();
-        if (!image || w <= 0 || h <= 0) return;
+        if (!view.image() || w <= 0 || h <= 0) return;
+        const auto pixels = view.pixels();
+        if (!pixels) return;
         const double ds = deviceScale(cr_);
-        CairoSurface surface(imageSurface(*image, w * ds, h * ds));
+        CairoSurface surface(imageSurface(*pixels, w * ds, h * ds));
         if (cairo_surface_status(surface.s) != CAIRO_STATUS_SUCCESS) return;
         const int sw = cairo_image_surface_get_width(surface.s);
         const int sh = cairo_image_surface_get_height(surface.s);

@@ -172,11 +172,11 @@ TEST(ImageTest, DecodesPngWithSizeAndPixels) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), (ui::Size{3, 2}));
     EXPECT_EQ(image->scale(), 1);
-    ASSERT_EQ(image->rgba().size(), 3u * 2 * 4);
-    EXPECT_EQ(image->rgba()[0], 0x33);
-    EXPECT_EQ(image->rgba()[1], 0x66);
-    EXPECT_EQ(image->rgba()[2], 0x99);
-    EXPECT_EQ(image->rgba()[3], 0xFF);
+    ASSERT_EQ(image->pixels()->rgba().size(), 3u * 2 * 4);
+    EXPECT_EQ(image->pixels()->rgba()[0], 0x33);
+    EXPECT_EQ(image->pixels()->rgba()[1], 0x66);
+    EXPECT_EQ(image->pixels()->rgba()[2], 0x99);
+    EXPECT_EQ(image->pixels()->rgba()[3], 0xFF);
     EXPECT_EQ(image->description(), "<Image PNG 3x2>");
 }
 
@@ -228,7 +228,7 @@ TEST(ImageTest, DecodesTheLargestSupportedPictures) {
     auto image = Image::decode(bytes.data(), bytes.size());
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), (ui::Size{8000, 8000}));
-    EXPECT_EQ(image->rgba().back(), 255);
+    EXPECT_EQ(image->pixels()->rgba().back(), 255);
 }
 
 TEST(ImageTest, RefusesWhatIsNotAnImage) {
@@ -290,7 +290,7 @@ TEST(ImageTest, FromPixelsChecksTheByteCount) {
     std::vector<uint8_t> pixels(2 * 2 * 4, 9);
     auto image = Image::fromPixels(2, 2, pixels);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->rgba()[15], 9);
+    EXPECT_EQ(image->pixels()->rgba()[15], 9);
     EXPECT_EQ(Image::fromPixels(2, 3, pixels), nullptr);
     EXPECT_EQ(Image::fromPixels(0, 0, {}), nullptr);
 }

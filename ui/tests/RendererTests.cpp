@@ -169,8 +169,10 @@ void expectMatchesReference(View& root, double scale, const std::string& name) {
     const auto actual = Renderer::render(root, scale);
     ASSERT_EQ(actual->pixelWidth(), reference->pixelWidth());
     ASSERT_EQ(actual->pixelHeight(), reference->pixelHeight());
-    const auto a = actual->rgba();
-    const auto b = reference->rgba();
+    const auto actualPixels = actual->pixels();
+    const auto referencePixels = reference->pixels();
+    const auto a = actualPixels->rgba();
+    const auto b = referencePixels->rgba();
     size_t differing = 0;
     double total = 0;
     for (size_t i = 0; i < a.size(); i += 4) {
@@ -200,7 +202,8 @@ struct Ink {
 // The box of the pixels that differ from white.
 Ink inkOf(const Image& image) {
     Ink ink;
-    const auto px = image.rgba();
+    const auto pixels = image.pixels();
+    const auto px = pixels->rgba();
     for (int y = 0; y < image.pixelHeight(); ++y) {
         for (int x = 0; x < image.pixelWidth(); ++x) {
             const std::uint8_t* p = &px[(static_cast<size_t>(y) * image.pixelWidth() + x) * 4];
@@ -275,7 +278,7 @@ TEST(RendererTest, DarkBlurBlursAndDarkensWhatIsBehind) {
     root->addSubview(edge);
     root->addSubview(std::make_shared<BlurView>(BlurStyle::dark, Rect(100, 0, 100, 100)));
     const auto image = Renderer::render(*root, 1);
-    auto red = [&](int x, int y) { return int(image->rgba()[(static_cast<size_t>(y) * 200 + x) * 4]); };
+    auto red = [&](int x, int y) { return int(image->pixels()->rgba()[(static_cast<size_t>(y) * 200 + x) * 4]); };
     EXPECT_LT(red(10, 50), 5);                  // left of the blur: untouched black
     EXPECT_GT(red(110, 50), 60);                // white behind the blur shows, darkened
     EXPECT_LT(red(110, 50), 120);
@@ -298,7 +301,7 @@ TEST(RendererTest, HiddenAndTransparentViewsAreNotDrawn) {
     views[1]->setHidden(true);
     views[2]->setAlpha(0.5);
     const auto image = Renderer::render(*root, 1);
-    auto red = [&](int x) { return int(image->rgba()[(5 * 30 + x) * 4]); };
+    auto red = [&](int x) { return int(image->pixels()->rgba()[(5 * 30 + x) * 4]); };
     EXPECT_EQ(red(5), 0);
     EXPECT_EQ(red(15), 255);
     EXPECT_NEAR(red(25), 128, 2);
@@ -332,7 +335,7 @@ TEST(RendererTest, AbsurdGeometryDrawsNothingInsteadOfBreakingTheRest) {
     last->setBackgroundColor(Color{1, 0, 0, 1});
     root->addSubview(last);
     const auto image = Renderer::render(*root, 1);
-    const std::uint8_t* p = &image->rgba()[(5 * 20 + 15) * 4];
+    const std::uint8_t* p = &image->pixels()->rgba()[(5 * 20 + 15) * 4];
     EXPECT_EQ(int(p[0]), 255);
     EXPECT_EQ(int(p[1]), 0);
 }

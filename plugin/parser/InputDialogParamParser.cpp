@@ -235,8 +235,10 @@ private:
 std::string describeArgument(const ParameterWalk& walk, std::int64_t index, bool hideText) {
     const Value* value = walk.at(index);
     if (!value) {
-        return index > walk.last() ? "but the description ends before it"
-                                   : "here it is a date, a time, a timestamp or a container without a picture";
+        // Past the last argument with a value: a trailing date leaves no key either.
+        return index > walk.last()
+                   ? "here it is missing, or a date, a time, a timestamp or a container without a picture"
+                   : "here it is a date, a time, a timestamp or a container without a picture";
     }
     if (const std::string* text = asText(value)) {
         if (hideText) return "here it is a text";

@@ -115,10 +115,11 @@ TEST_F(ReasonTest, EachRefusedDescriptionNamesTheArgumentTheKindAndTheRule) {
         {"radio state a word", {T("radio¶Red"), T("maybe")},
          {std::string("argument 4 (radio state): ") + kStateRule + ", here it is the text \"maybe\""}},
         {"check box at the end", {T("checkbox¶Agree")},
-         {std::string("argument 4 (checkbox state): ") + kStateRule + ", but the description ends before it"}},
+         {std::string("argument 4 (checkbox state): ") + kStateRule +
+          ", here it is missing, or a date, a time, a timestamp or a container without a picture"}},
         {"field without value", {T("text¶Name")},
-         {"argument 4 (text initial text): must be given (a text, a number or \"\"), but the description ends "
-          "before it"}},
+         {"argument 4 (text initial text): must be given (a text, a number or \"\"), here it is missing, or "
+          "a date, a time, a timestamp or a container without a picture"}},
         {"unknown option", {T("text¶Name¶colour=red"), T("")},
          {"argument 3 (text): line 3 \"colour=red\" is not an option: the options are validation, focus, lines "
           "and minlines"}},
@@ -154,15 +155,15 @@ TEST_F(ReasonTest, EachRefusedDescriptionNamesTheArgumentTheKindAndTheRule) {
          {"argument 4 (menu entries): must be a text, one entry per line, here it is the number 2"}},
         {"menu choice after ids", {T("menu¶Size"), T("s¶m"), T("Small¶Medium")},
          {"argument 6 (menu choice): must be given after return values and entries (a text, an entry number or "
-          "\"\"), but the description ends before it"}},
+          "\"\"), here it is missing, or a date, a time, a timestamp or a container without a picture"}},
         {"untitled menu choice", {T("menu"), T("a¶b"), N(1)},
          {"argument 5 (menu choice): must be a text in a menu section without a title, here it is the number 1"}},
         {"untitled list lengths", {T("list"), T("1¶2"), T("a¶b¶c"), N(1)},
          {"argument 3 (list): its return values (argument 4) have 2 lines and its rows (argument 5) 3; they must "
           "have as many"}},
         {"list choice missing", {T("list¶L"), T("a¶b")},
-         {"argument 5 (list choice): must be given (a row number, a row's text or \"\"), but the description ends "
-          "before it"}},
+         {"argument 5 (list choice): must be given (a row number, a row's text or \"\"), here it is missing, or "
+          "a date, a time, a timestamp or a container without a picture"}},
         // Lines for the arguments passed over come first, then the refusal.
         {"after a misspelled kind", {T("chekbox¶Agree"), T("link¶two words"), T("Go")},
          {"argument 3 is not an item section: \"chekbox\" is no item kind; did you mean \"checkbox\"?",

@@ -230,25 +230,24 @@ private:
     std::vector<std::pair<std::int64_t, const Value*>> entries_;
 };
 
-// What an argument holds, for a reason line: "here it is the number 1.5", or that the
-// description ends before it. A text is quoted unless it may be a password.
-std::string describeArgument(const ParameterWalk& walk, std::int64_t index, bool hideText) {
+// What an argument holds, for a reason line ("the number 1.5"). A text is quoted unless it
+// may be a password.
+std::string whatArgumentIs(const ParameterWalk& walk, std::int64_t index, bool hideText) {
     const Value* value = walk.at(index);
     if (!value) {
         // Past the last argument with a value: a trailing date leaves no key either.
-        return index > walk.last()
-                   ? "here it is missing, or a date, a time, a timestamp or a container without a picture"
-                   : "here it is a date, a time, a timestamp or a container without a picture";
+        return index > walk.last() ? "missing, or a date, a time, a timestamp or a container without a picture"
+                                   : "a date, a time, a timestamp or a container without a picture";
     }
     if (const std::string* text = asText(value)) {
-        if (hideText) return "here it is a text";
-        std::string out = "here it is the text ";
+        if (hideText) return "a text";
+        std::string out = "the text ";
         Diagnostics::appendQuoted(out, *text);
         return out;
     }
-    if (std::holds_alternative<bool>(*value)) return "here it is a boolean";
-    if (const double* number = std::get_if<double>(value)) return "here it is the number " + numberAsText(*number);
-    return "here it is a picture";
+    if (std::holds_alternative<bool>(*value)) return "a boolean";
+    if (const double* number = std::get_if<double>(value)) return "the number " + numberAsText(*number);
+    return "a picture";
 }
 
 // One item section being parsed: its lines, where it stands, and the controller it fills.
@@ -312,8 +311,8 @@ private:
 
     // Refuses value k of the section: what it must be, and what it is.
     std::nullopt_t refuseValue(int k, std::string_view role, std::string_view rule) {
-        why_ = argument(k, role) + ": " + std::string(rule) + ", " +
-               describeArgument(walk_, i_ + k, kind_ == supported_types::passwordfield);
+        why_ = argument(k, role) + ": " + std::string(rule) + ", here it is " +
+               whatArgumentIs(walk_, i_ + k, kind_ == supported_types::passwordfield);
         return kInvalid;
     }
 
@@ -425,7 +424,7 @@ private:
     // whole number; the walk goes on with the section's first value as the next section.
     std::int64_t leaveOutForChoice(int k) {
         note_ = argument(0) + " is left out: its choice, argument " + std::to_string(i_ + k + 1) +
-                ", must be a text or a whole number, " + describeArgument(walk_, i_ + k, false);
+                ", must be a text or a whole number, here it is " + whatArgumentIs(walk_, i_ + k, false);
         return i_;
     }
 
@@ -688,7 +687,7 @@ bool InputDialogParamParser::prepareComponents(const Dictionary& parameters, Inp
             if (!text) {
                 skipped.flush();
                 Diagnostics::reason(std::string(i == 0 ? "argument 1 (the prompt)" : "argument 2 (the buttons)") +
-                                    ": must be a text, " + describeArgument(walk, i, false));
+                                    ": must be a text, here it is " + whatArgumentIs(walk, i, false));
                 return false;
             }
             if (i == 0) {
@@ -709,9 +708,7 @@ bool InputDialogParamParser::prepareComponents(const Dictionary& parameters, Inp
         const std::string* section = asText(value);
         if (!section) {
             // A stray number or image between items does no harm.
-            skipped.add(i, i,
-                        mayBePassword ? std::string("a value that is no text")
-                                      : describeArgument(walk, i, false).substr(std::string_view("here it is ").size()));
+            skipped.add(i, i, mayBePassword ? std::string("a value that is no text") : whatArgumentIs(walk, i, false));
             mayBePassword = false;
             continue;
         }

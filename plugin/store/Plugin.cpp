@@ -165,9 +165,13 @@ std::string refuseSelector(std::string_view function, const Dictionary& paramete
     return kWrongParameters;
 }
 
-std::string refuseArgument(std::string_view key, std::string_view needs, const Value* argument) {
-    Diagnostics::reason(quotedKey(key) + " needs " + std::string(needs) + " as its second argument, " +
-                        describeArgument(argument));
+// Says why `key` refused its second argument, with a near word it may have meant.
+std::string refuseArgument(std::string_view key, std::string_view needs, const Value* argument,
+                           std::optional<std::string_view> meant = std::nullopt) {
+    std::string line = quotedKey(key) + " needs " + std::string(needs) + " as its second argument, " +
+                       describeArgument(argument);
+    if (meant) line += "; did you mean " + quotedKey(*meant) + "?";
+    Diagnostics::reason(line);
     return kWrongParameters;
 }
 
@@ -361,10 +365,12 @@ std::string Plugin::setIcon(const Dictionary& parameters) {
         name = iconNumbered(*flag ? 1 : 0);
     }
     if (!name) {
+        constexpr std::array<std::string_view, 4> kIconNames = {"stop", "note", "question", "caution"};
+        const auto* text = std::get_if<std::string>(argument);
         return refuseArgument(CFG::dialog_icon,
                               "a picture, a number from 0 to 3 or one of the texts stop, note, question and "
                               "caution",
-                              argument);
+                              argument, text ? nearestWord(*text, kIconNames) : std::nullopt);
     }
     // Loaded outside the lock; a missing resource removes the entry.
     ImageRef icon = Bundle::image(*name);

@@ -308,6 +308,9 @@ TEST_F(ReasonTest, StoreRefusalsNameTheSelectorAndWhy) {
         {"icon name", false, {T("dialog-icon"), T("smile")},
          "\"dialog-icon\" needs a picture, a number from 0 to 3 or one of the texts stop, note, question and "
          "caution as its second argument, here it is the text \"smile\""},
+        {"icon name in capitals", false, {T("dialog-icon"), T("Caution")},
+         "\"dialog-icon\" needs a picture, a number from 0 to 3 or one of the texts stop, note, question and "
+         "caution as its second argument, here it is the text \"Caution\"; did you mean \"caution\"?"},
     };
     for (const StoreRefusal& c : cases) {
         SCOPED_TRACE(c.name);

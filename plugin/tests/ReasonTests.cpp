@@ -175,6 +175,38 @@ TEST_F(ReasonTest, EachRefusedDescriptionNamesTheArgumentTheKindAndTheRule) {
     }
 }
 
+// Whatever a description holds, a refusal ends with a line that names an argument.
+TEST_F(ReasonTest, EveryRefusalGivesAReason) {
+    const std::vector<std::string> sections = {
+        "text¶T", "password¶T", "checkbox¶T", "radio¶T", "menu", "menu¶T", "list", "list¶T", "textArea¶T",
+        "caption¶T", "image¶T", "link", "link¶https://example.com", "link¶two words", "text¶T¶lines=x",
+        "textArea¶T¶lines=9¶focus=1", "list¶T¶minlines=2¶lines=3", "menu¶T¶validation=regexp"};
+    const std::vector<Arg> values = {T("a¶b"), T("-"), T("yes"), T(""), N(1), N(2.5), B(false), gap,
+                                     Value(picture())};
+    int refusals = 0;
+    for (const std::string& section : sections) {
+        for (const Arg& first : values) {
+            for (const Arg& second : values) {
+                for (const Arg& third : {T("a¶b"), N(1), gap}) {
+                    std::vector<Arg> items = {T(section), first, second, third, T("separator")};
+                    std::vector<Arg> args = {T("Prompt"), T("OK")};
+                    args.insert(args.end(), items.begin(), items.end());
+                    if (InputDialogParamParser::prepareComponents(call(args), *dialog)) {
+                        reasons.take();
+                        continue;
+                    }
+                    ++refusals;
+                    const Lines lines = reasons.take();
+                    ASSERT_FALSE(lines.empty()) << section;
+                    EXPECT_TRUE(lines.back().starts_with("argument ")) << lines.back();
+                    EXPECT_EQ(lines.back().find("is not an item section"), std::string::npos) << lines.back();
+                }
+            }
+        }
+    }
+    EXPECT_GT(refusals, 0);
+}
+
 TEST_F(ReasonTest, PromptAndButtonsMustBeTexts) {
     EXPECT_FALSE(InputDialogParamParser::prepareComponents(call({N(5), T("OK")}), *dialog));
     EXPECT_EQ(reasons.take(), Lines{"argument 1 (the prompt): must be a text, here it is the number 5"});

@@ -336,7 +336,7 @@ private:
         std::optional<ItemOptions> opts = options();
         if (!opts) return kInvalid;
         const Value* v1 = value(1);
-        if (!v1) return refuseValue(1, "initial text", "must be given (a text, a number or \"\")");
+        if (!v1) return refuseValue(1, "value", "must be given (a text, a number or \"\")");
         controller_.addTextFieldComponent(title(), password, valueAsText(*v1), opts->validation,
                                           opts->filemaker_validation, opts->focus);
         return i_ + 1;

@@ -118,7 +118,7 @@ TEST_F(ReasonTest, EachRefusedDescriptionNamesTheArgumentTheKindAndTheRule) {
          {std::string("argument 4 (checkbox state): ") + kStateRule +
           ", here it is missing, or a date, a time, a timestamp or a container without a picture"}},
         {"field without value", {T("text¶Name")},
-         {"argument 4 (text initial text): must be given (a text, a number or \"\"), here it is missing, or "
+         {"argument 4 (text value): must be given (a text, a number or \"\"), here it is missing, or "
           "a date, a time, a timestamp or a container without a picture"}},
         {"unknown option", {T("text¶Name¶colour=red"), T("")},
          {"argument 3 (text): line 3 \"colour=red\" is not an option: the options are validation, focus, lines "

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PluginModule.h"
+#include "ReasonChannel.h"
 #include "calc/Engine.h"
 #include "fmx/fmx.h"
 
@@ -96,5 +97,16 @@ void BM_GetThroughFunctionPointer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GetThroughFunctionPointer);
+
+// What fmhost adds to every calculation to collect the plug-in's reasons for it: a mark sent
+// down the reason socket and the reader thread's hand-over, with no reason to collect.
+void BM_TakeReasons(benchmark::State& state) {
+    fmhost::ReasonChannel channel;
+    for (auto _ : state) {
+        auto lines = channel.take();
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_TakeReasons)->UseRealTime();
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
 
 #include "Evaluation.h"
 #include "PluginModule.h"
+#include "ReasonChannel.h"
 #include "ResultWriter.h"
 #include "ScriptedUser.h"
 #include "calc/Engine.h"
@@ -18,6 +21,34 @@
 #include "ui/Window.h"
 
 namespace fmhost {
+
+namespace {
+
+// A plug-in's error code as the result: a whole number other than 0.
+std::optional<long long> refusalCode(const calc::Result& result) {
+    if (result.isError()) return std::nullopt;
+    const std::string text = result.value.GetAsText().utf8();
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    size_t used = 0;
+    try {
+        const long long code = std::stoll(text, &used);
+        if (used == text.size() && code != 0) return code;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// When the actions queued for a calculation's dialog were left over: after the dialog closed,
+// or when the plug-in refused it, with its reasons.
+std::string whenLeftOver(const std::string& origin, const calc::Result& result, const std::vector<std::string>& why) {
+    const std::optional<long long> code = refusalCode(result);
+    if (!code) return "after the dialog of " + origin + " closed";
+    std::string when = "because the dialog of " + origin + " was refused (" + std::to_string(*code);
+    for (size_t i = 0; i < why.size(); ++i) when += (i == 0 ? ": " : "; ") + why[i];
+    return when + ")";
+}
+
+}  // namespace
 
 void Host::reportLeftOver(const std::vector<ActionQueue::Entry>& leftOver, const std::string& when) {
     err_ << "fmhost: " << leftOver.size() << " user action" << (leftOver.size() == 1 ? " was" : "s were")
@@ -48,6 +79,8 @@ int Host::run(const std::vector<Statement>& statements) {
     calc::Engine engine;
     EngineInstallation installation(engine);
 
+    // Made before the plug-in is loaded, which reads where to send its reasons.
+    ReasonChannel reasons;
     const std::unique_ptr<PluginModule> plugin = PluginModule::start(options_.plugin, err_);
     if (!plugin) return 2;
     // What the host reads of every plug-in it starts: its name, its about text and its
@@ -74,7 +107,8 @@ int Host::run(const std::vector<Statement>& statements) {
             }
             const int shownBefore = user.dialogsShown();
             const calc::Result result = evaluateSafely(engine, statement.calculation, run);
-            writer.write(statement.origin, statement.source, result);
+            const std::vector<std::string> why = reasons.take();
+            writer.write(statement.origin, statement.source, result, why);
             // Queued actions belong to the next dialog; once it has come and gone, what is left
             // of them could never be carried out.
             auto leftOver = user.takeLeftOver();
@@ -84,7 +118,7 @@ int Host::run(const std::vector<Statement>& statements) {
                                 std::make_move_iterator(rest.end()));
             }
             if (!leftOver.empty()) {
-                reportLeftOver(leftOver, "after the dialog of " + statement.origin + " closed");
+                reportLeftOver(leftOver, whenLeftOver(statement.origin, result, why));
                 status = 3;
                 break;
             }

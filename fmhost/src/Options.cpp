@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <ostream>
+#include <string_view>
 
 #include "Action.h"
 
@@ -20,12 +23,14 @@ Brelka_InputDialog call:
 A SCRIPT of - is read from standard input.
 
 Screen profiles: ipad (1024x768, tablet), iphone (390x844, phone), or WIDTHxHEIGHT (tablet when
-the shorter side is at least 768 points).
+the shorter side is at least 768 points), in any letter case.
 
 Output: one line per calculation with its result (carriage returns as line breaks; an error
 prints ? and its message goes to standard error). With --json, one object per line:
   {"calc": "...", "type": "text|number|date|time|timestamp|container|boolean|error", "text": "..."}
-and for an error also "error" (the message) and "code" (FileMaker's error code).
+and for an error also "error" (the message) and "code" (FileMaker's error code). When the
+plug-in says why it refused a call (or passed over an argument), its reasons follow the result
+on standard error ("fmhost: LINE: why: ..."), or with --json as "why": ["...", ...].
 
 Exit status: 0 when every statement ran (an error result still ran); 2 for bad usage, a script
 that cannot run (reported with its line) or a plug-in that cannot be loaded or started; 3 when a
@@ -46,6 +51,53 @@ const char* kServeDescription =
     "or with 3 when a calculation was still waiting for its dialog (the plug-in cannot be shut down\n"
     "then). Only 127.0.0.1 is served, one page at a time.";
 
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "Did you mean --json?" for the first word of the command line that looks like a long option
+// but is none of `app`'s; empty when no option is near.
+std::string suggestion(const CLI::App& app, int argc, char** argv) {
+    std::vector<std::string> known;
+    for (const CLI::Option* option : app.get_options())
+        for (const std::string& name : option->get_lnames()) known.push_back("--" + name);
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--") break;
+        if (!word.starts_with("--")) continue;
+        word = word.substr(0, word.find('='));
+        if (std::find(known.begin(), known.end(), word) != known.end()) continue;
+        const std::string* best = nullptr;
+        size_t bestDistance = 3;  // at most two edits, or a prefix
+        for (const std::string& name : known) {
+            const size_t distance = name.starts_with(word) && word.size() > 3 ? 1 : editDistance(word, name);
+            if (distance < bestDistance) {
+                best = &name;
+                bestDistance = distance;
+            }
+        }
+        if (best) return "Did you mean " + *best + "?\n";
+    }
+    return {};
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -65,6 +117,7 @@ ParsedOptions parseOptions(int argc, char** argv, std::ostream& out, std::ostrea
         ->type_name("PATH");
     app.add_option("--screen", options.screenName, "ipad (default) | iphone | WIDTHxHEIGHT")
         ->type_name("PROFILE")
+        ->transform([](std::string text) { return lowercased(std::move(text)); })
         ->check(
             [](const std::string& text) -> std::string {
                 return ui::ScreenProfile::parse(text)
@@ -91,6 +144,7 @@ ParsedOptions parseOptions(int argc, char** argv, std::ostream& out, std::ostrea
             },
             "");
     app.add_flag("--log", options.log, "echo the plug-in's diagnostic lines to standard error");
+    app.add_flag("--version", options.version, "print the versions of fmhost and of the plug-in, then end");
     app.add_option("SCRIPT", options.script, "a script file to run after the -e calculations (- for stdin)")
         ->type_name("");
 
@@ -122,11 +176,11 @@ ParsedOptions parseOptions(int argc, char** argv, std::ostream& out, std::ostrea
         out << app.help();
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
-        err << "fmhost: " << e.what() << "\nRun 'fmhost --help' for usage.\n";
+        err << "fmhost: " << e.what() << "\n" << suggestion(app, argc, argv) << "Run 'fmhost --help' for usage.\n";
         return {std::nullopt, 2};
     }
 
-    if (options.evals.empty() && !options.script && !options.serve) {
+    if (options.evals.empty() && !options.script && !options.serve && !options.version) {
         err << "fmhost: nothing to run: give a calculation with -e or a SCRIPT\nRun 'fmhost --help' for usage.\n";
         return {std::nullopt, 2};
     }

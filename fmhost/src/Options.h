@@ -21,6 +21,7 @@ struct Options {
     std::string snapshotDir;              // empty: no snapshots
     double thinkSeconds = 0.5;
     bool log = false;
+    bool version = false;                 // --version: print the versions and end
     // fmhost serve: the live preview in a browser, on 127.0.0.1:port (0 picks a free port).
     bool serve = false;
     int port = 8808;

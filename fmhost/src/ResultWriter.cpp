@@ -34,20 +34,27 @@ const char* ResultWriter::typeName(const calc::Result& result) {
     }
 }
 
-std::string ResultWriter::jsonLine(const std::string& source, const calc::Result& result) {
+std::string ResultWriter::jsonLine(const std::string& source, const calc::Result& result,
+                                   const std::vector<std::string>& why) {
     // Written by hand rather than with dump() so that the keys keep the documented order and
     // the line reads like the documented form.
     std::string line = "{\"calc\": " + quoted(source) + ", \"type\": \"" + typeName(result) + "\", \"text\": " +
                        quoted(result.isError() ? std::string("?") : result.value.GetAsText().utf8());
     if (result.isError())
         line += ", \"error\": " + quoted(result.errorMessage) + ", \"code\": " + std::to_string(result.errorCode);
+    if (!why.empty()) {
+        line += ", \"why\": [";
+        for (std::size_t i = 0; i < why.size(); ++i) line += (i == 0 ? "" : ", ") + quoted(why[i]);
+        line += "]";
+    }
     line += "}";
     return line;
 }
 
-void ResultWriter::write(const std::string& origin, const std::string& source, const calc::Result& result) {
+void ResultWriter::write(const std::string& origin, const std::string& source, const calc::Result& result,
+                         const std::vector<std::string>& why) {
     if (json_) {
-        out_ << jsonLine(source, result) << '\n';
+        out_ << jsonLine(source, result, why) << '\n';
     } else if (result.isError()) {
         out_ << "?\n";
         out_.flush();
@@ -60,6 +67,10 @@ void ResultWriter::write(const std::string& origin, const std::string& source, c
         out_ << text << '\n';
     }
     out_.flush();
+    if (!json_ && !why.empty()) {
+        for (const std::string& line : why) err_ << "fmhost: " << origin << ": why: " << line << '\n';
+        err_.flush();
+    }
 }
 
 }  // namespace fmhost

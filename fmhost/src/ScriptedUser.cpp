@@ -83,6 +83,23 @@ std::string withoutLeadingSpaces(const std::string& s) {
     return start == std::string::npos ? std::string() : s.substr(start);
 }
 
+// Whether `view` shows a pop-up menu's entry: the menu's button with its choice, or a row of
+// an open list. Those put spaces before the entry, which are no part of what a user types.
+bool showsMenuEntry(const ui::View& view) {
+    if (!dynamic_cast<const ui::Button*>(&view) && !dynamic_cast<const ui::Label*>(&view)) return false;
+    for (const ui::View* up = view.superview(); up; up = up->superview()) {
+        if (dynamic_cast<const ui::TableViewCell*>(up)) return true;
+        if (dynamic_cast<const ui::Button*>(&view) && up->inspect().className == "CustomMenu") return true;
+    }
+    return false;
+}
+
+// A shown text as a target is typed: a menu entry without its leading spaces, anything else
+// exactly as shown.
+std::string asTyped(const ui::View& view, const std::string& shown) {
+    return showsMenuEntry(view) ? withoutLeadingSpaces(shown) : shown;
+}
+
 void collectTables(ui::View& view, std::vector<ui::TableView*>& out) {
     if (view.isHidden() || view.alpha() < 0.01) return;
     if (auto* table = dynamic_cast<ui::TableView*>(&view)) out.push_back(table);
@@ -473,7 +490,7 @@ void ScriptedUser::tapText(const std::string& text) {
     // A menu's button shows its choice after some spaces; the target is the choice itself.
     const auto shows = [&](ui::View& view) {
         auto shown = shownText(view);
-        return shown && withoutLeadingSpaces(*shown) == text;
+        return shown && asTyped(view, *shown) == text;
     };
     // Buttons first (the button bar), then whatever else shows the text, in reading order.
     const Visible* target = nullptr;
@@ -660,7 +677,7 @@ std::string ScriptedUser::targetsOnScreen() const {
     for (const auto& v : visibleViews(window_->topViewController()->view(), window_->bounds())) {
         auto text = shownText(*v.view);
         if (!text || text->empty()) continue;
-        list += (list.empty() ? "" : ", ") + printable(*text);
+        list += (list.empty() ? "" : ", ") + printable(asTyped(*v.view, *text));
     }
     return list.empty() ? "no texts" : list;
 }

@@ -8,6 +8,7 @@
 #include "Host.h"
 #include "Options.h"
 #include "ScriptParser.h"
+#include "Version.h"
 #include "serve/LiveHost.h"
 
 namespace {
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     auto outcome = fmhost::parseOptions(argc, argv, std::cout, std::cerr);
     if (!outcome.options) return outcome.exitStatus;
     fmhost::Options& options = *outcome.options;
+    if (options.version) return fmhost::printVersions(options, std::cout, std::cerr);
 
     std::vector<fmhost::Statement> statements;
     try {

@@ -18,6 +18,12 @@ repeat() { head -c "$2" /dev/zero | tr '\0' "$1"; }
 printf '1 + 1\n"caf\xe9"\n' >"$work/latin1.fmscript"
 printf '1 + 1\n"\xf0\x9f\x98"\n' >"$work/cut.fmscript"
 printf '"\xed\xa0\x80"\n' >"$work/surrogate.fmscript"
+# A description of 100,000 arguments whose fault (a 100,000-character state) comes last.
+{
+  printf 'Brelka_InputDialog ( "P" ; "OK"'
+  yes ' ; "separator"' | head -n 99995 | tr -d '\n'
+  printf ' ; "checkbox\xc2\xb6A" ; "'; repeat 'y' 100000; printf '" ; "checkbox\xc2\xb6B" )\n'
+} >"$work/many.fmscript"
 printf '\xef\xbb\xbf"first"\r\nLet ( x = 1 ;\r\n  x + 1 )\r\n' >"$work/windows.fmscript"
 
 failures=0
@@ -47,5 +53,8 @@ check eval-utf8 2 '-e #1: invalid UTF-8' "${run[@]}" -e "$(printf '"\xff"')"
 # Windows line endings and a byte-order mark read like plain lines.
 check windows-first 0 '^\{"calc": "\\"first\\"", "type": "text", "text": "first"\}$' "${run[@]}" "$work/windows.fmscript"
 check windows-joined 0 '"calc": "Let \( x = 1 ;\\n  x \+ 1 \)", "type": "number", "text": "2"' "${run[@]}" "$work/windows.fmscript"
+# The refusal of a huge description names its first fault in one short line.
+check many-arguments 0 '"text": "-50", "why": \["argument 99999 \(checkbox state\): ([^"\\]|\\.)*"\]\}$' \
+  "${run[@]}" "$work/many.fmscript"
 
 exit $((failures > 0))

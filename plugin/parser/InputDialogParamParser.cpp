@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -13,10 +14,12 @@
 
 #include "components/Extensions.h"
 #include "dialog/InputDialog.h"
+#include "host/Diagnostics.h"
 #include "parser/SupportedTypes.h"
 #include "parser/SupportedValidations.h"
 #include "store/Config.h"
 #include "store/Plugin.h"
+#include "store/Nearest.h"
 #include "store/Saturating.h"
 
 namespace brelka {
@@ -111,6 +114,75 @@ std::int64_t lineCount(const std::vector<std::string>& lines) {
     return static_cast<std::int64_t>(lines.size());
 }
 
+// The option lines of a section (its third line on). When a line is not understood, the
+// answer's `ok` is false and `why`, when given, says which line and why.
+ItemOptions readOptions(const std::vector<std::string>& param_section, std::string* why) {
+    ItemOptions options;
+    const std::size_t count = param_section.size();
+    auto refuse = [&](std::size_t index, std::string_view rule) {
+        if (why) {
+            *why = "line " + std::to_string(index + 1) + " ";
+            Diagnostics::appendQuoted(*why, param_section[index]);
+            *why += ' ';
+            *why += rule;
+        }
+        return options;
+    };
+    std::size_t j = 0;
+    while (j + 2 < count) {
+        const std::size_t at = j + 2;
+        const std::string& line = param_section[at];
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos || line.find('=', equals + 1) != std::string::npos) {
+            return refuse(at, "is not an option: an option line is key=value, with one \"=\"");
+        }
+        const std::string_view key = std::string_view(line).substr(0, equals);
+        const std::string_view value = std::string_view(line).substr(equals + 1);
+        if (key == "validation") {
+            std::optional<supported_validations> keyword;
+            for (supported_validations candidate : allSupportedValidations) {
+                if (equalsIgnoringCase(value, rawValue(candidate))) {
+                    keyword = candidate;
+                    break;
+                }
+            }
+            if (!keyword) {
+                return refuse(at, "names no validation: use NONE, CREDIT_CARD, SSN, SIN, CZECH_ID, REGEXP or FILEMAKER");
+            }
+            if (takesNextLine(*keyword)) {
+                if (j + 3 >= count) {
+                    return refuse(at, *keyword == supported_validations::filemaker
+                                          ? "needs the calculation on the next line, and the section ends here"
+                                          : "needs the pattern on the next line, and the section ends here");
+                }
+                options.validation = param_section[j + 3];
+                if (*keyword == supported_validations::filemaker) {
+                    options.filemaker_validation = true;
+                }
+                j += 2;
+            } else {
+                options.validation = std::string(builtInPattern(*keyword));
+                j += 1;
+            }
+        } else if (equalsIgnoringCase(key, "focus")) {
+            // Only "1" turns focus on; nothing turns it off again.
+            if (value == "1") options.focus = true;
+            j += 1;
+        } else if (equalsIgnoringCase(key, "lines") || equalsIgnoringCase(key, "minlines")) {
+            std::optional<std::int64_t> number = parseOptionInteger(value);
+            if (!number) return refuse(at, "needs a whole number of lines, written with digits only");
+            (equalsIgnoringCase(key, "lines") ? options.lines : options.minlines) = *number;
+            j += 1;
+        } else if (equalsIgnoringCase(key, "validation")) {
+            return refuse(at, "is not an option: \"validation\" is written in lower case");
+        } else {
+            return refuse(at, "is not an option: the options are validation, focus, lines and minlines");
+        }
+    }
+    options.ok = true;
+    return options;
+}
+
 // The parameters of one call by their index. The keys need not be consecutive: arguments that
 // cannot be converted (dates, times, containers without an image) leave their key out, and
 // the walk must go on past such a gap to the last argument.
@@ -158,9 +230,30 @@ private:
     std::vector<std::pair<std::int64_t, const Value*>> entries_;
 };
 
+// What an argument holds, for a reason line ("the number 1.5"). A text is quoted unless it
+// may be a password.
+std::string whatArgumentIs(const ParameterWalk& walk, std::int64_t index, bool hideText) {
+    const Value* value = walk.at(index);
+    if (!value) {
+        // Past the last argument with a value: a trailing date leaves no key either.
+        return index > walk.last() ? "missing, or a date, a time, a timestamp or a container without a picture"
+                                   : "a date, a time, a timestamp or a container without a picture";
+    }
+    if (const std::string* text = asText(value)) {
+        if (hideText) return "a text";
+        std::string out = "the text ";
+        Diagnostics::appendQuoted(out, *text);
+        return out;
+    }
+    if (std::holds_alternative<bool>(*value)) return "a boolean";
+    if (const double* number = std::get_if<double>(value)) return "the number " + numberAsText(*number);
+    return "a picture";
+}
+
 // One item section being parsed: its lines, where it stands, and the controller it fills.
-// Each kind answers false for an invalid description, or adds its component and answers the
-// new walk position (the last parameter it consumed).
+// Each kind answers nothing for an invalid description, with the reason in why(), or adds its
+// component and answers the new walk position (the last parameter it consumed). An item that
+// is left out rather than refused says so in note().
 class ItemParser {
 public:
     ItemParser(const ParameterWalk& walk, InputDialog& controller, std::int64_t position,
@@ -169,6 +262,7 @@ public:
 
     // The new walk position, or nothing when the description is invalid.
     std::optional<std::int64_t> parse(supported_types kind) {
+        kind_ = kind;
         switch (kind) {
         case supported_types::textfield: return textField(false);
         case supported_types::passwordfield: return textField(true);
@@ -185,6 +279,11 @@ public:
         return std::nullopt;
     }
 
+    // Why the section was refused, after parse() answered nothing.
+    const std::string& why() const { return why_; }
+    // Why the item was left out although parse() went on; empty when it was not.
+    const std::string& note() const { return note_; }
+
 private:
     static constexpr std::nullopt_t kInvalid = std::nullopt;
 
@@ -192,15 +291,44 @@ private:
     const std::string& title() const { return lines_.size() >= 2 ? lines_[1] : kNoTitle; }
     const Value* value(int k) const { return walk_.at(i_ + k); }
 
+    // "argument 5 (checkbox)", or for one of its values "argument 6 (checkbox state)"; counted
+    // from 1, as the calculation writes the arguments.
+    std::string argument(int k, std::string_view role = {}) const {
+        std::string out = "argument " + std::to_string(i_ + k + 1) + " (" + std::string(rawValue(kind_));
+        if (!role.empty()) {
+            out += ' ';
+            out += role;
+        }
+        out += ')';
+        return out;
+    }
+
+    // Refuses the section itself.
+    std::nullopt_t refuse(std::string_view rule) {
+        why_ = argument(0) + ": " + std::string(rule);
+        return kInvalid;
+    }
+
+    // Refuses value k of the section: what it must be, and what it is.
+    std::nullopt_t refuseValue(int k, std::string_view role, std::string_view rule) {
+        why_ = argument(k, role) + ": " + std::string(rule) + ", here it is " +
+               whatArgumentIs(walk_, i_ + k, kind_ == supported_types::passwordfield);
+        return kInvalid;
+    }
+
     // The options of a section with option lines; a section without them has the defaults.
-    std::optional<ItemOptions> options() const {
+    std::optional<ItemOptions> options() {
         if (!hasOptions()) {
             ItemOptions defaults;
             defaults.ok = true;
             return defaults;
         }
-        ItemOptions options = InputDialogParamParser::checkForMoreOptions(lines_);
-        if (!options.ok) return std::nullopt;
+        std::string problem;
+        ItemOptions options = readOptions(lines_, &problem);
+        if (!options.ok) {
+            refuse(problem);
+            return std::nullopt;
+        }
         return options;
     }
 
@@ -208,7 +336,7 @@ private:
         std::optional<ItemOptions> opts = options();
         if (!opts) return kInvalid;
         const Value* v1 = value(1);
-        if (!v1) return kInvalid;
+        if (!v1) return refuseValue(1, "value", "must be given (a text, a number or \"\")");
         controller_.addTextFieldComponent(title(), password, valueAsText(*v1), opts->validation,
                                           opts->filemaker_validation, opts->focus);
         return i_ + 1;
@@ -222,15 +350,18 @@ private:
         bool focus = false;
         if (hasOptions()) {
             // A text area takes no validation, no least row count, and no fewer than four rows.
-            if (!opts->validation.empty() || opts->filemaker_validation || opts->minlines != 0 ||
-                (opts->lines != 0 && opts->lines < kDefaultRows)) {
-                return kInvalid;
+            if (!opts->validation.empty() || opts->filemaker_validation) {
+                return refuse("takes no validation option");
+            }
+            if (opts->minlines != 0) return refuse("takes no minlines option");
+            if (opts->lines != 0 && opts->lines < kDefaultRows) {
+                return refuse("needs lines=4 or more, here lines=" + std::to_string(opts->lines));
             }
             rows = opts->lines;
             focus = opts->focus;
         }
         const std::string* placeholder = asText(value(1));
-        if (!placeholder) return kInvalid;
+        if (!placeholder) return refuseValue(1, "placeholder", "must be a text");
         controller_.addTextAreaComponent(title(), rows, *placeholder, focus);
         return i_ + 1;
     }
@@ -238,7 +369,7 @@ private:
     std::optional<std::int64_t> caption() {
         if (!options()) return kInvalid;
         const std::string* description = asText(value(1));
-        if (!description) return kInvalid;
+        if (!description) return refuseValue(1, "description", "must be a text");
         controller_.addCaptionComponent(title(), *description);
         return i_ + 1;
     }
@@ -253,18 +384,22 @@ private:
     std::optional<std::int64_t> image() {
         if (!options()) return kInvalid;
         ImageRef picture = asImage(value(1));
-        if (!picture) return kInvalid;
+        if (!picture) return refuseValue(1, "picture", "must be a container holding a picture");
         controller_.addImageComponent(title(), std::move(picture));
         return i_ + 1;
     }
 
     // The section's second line is the address; the value parameter is the visible title.
     std::optional<std::int64_t> link() {
-        if (lines_.size() < 2) return kInvalid;
+        if (lines_.size() < 2) return refuse("the second line must be the address (a URL), and the section has one line");
         if (!options()) return kInvalid;
         const std::string* shown = asText(value(1));
-        if (!shown) return kInvalid;
-        if (!InputDialogParamParser::isURL(lines_[1])) return kInvalid;
+        if (!shown) return refuseValue(1, "title", "must be a text");
+        if (!InputDialogParamParser::isURL(lines_[1])) {
+            std::string rule = "the second line must be a URL, here it is ";
+            Diagnostics::appendQuoted(rule, lines_[1]);
+            return refuse(rule);
+        }
         controller_.addLinkButtonComponent(*shown, lines_[1]);
         return i_ + 1;
     }
@@ -272,7 +407,11 @@ private:
     std::optional<std::int64_t> toggle(bool radio) {
         if (!options()) return kInvalid;
         std::optional<bool> state = asState(value(1));
-        if (!state) return kInvalid;
+        if (!state) {
+            return refuseValue(1, "state",
+                               "must be a boolean, a number or one of the texts True, true, yes, 1, False, "
+                               "false, no, 0");
+        }
         if (radio) {
             controller_.addRadioButtonComponent(title(), *state);
         } else {
@@ -281,20 +420,32 @@ private:
         return i_ + 1;
     }
 
+    // Notes that the item is left out because its choice (value k) is neither a text nor a
+    // whole number; the walk goes on with the section's first value as the next section.
+    std::int64_t leaveOutForChoice(int k) {
+        note_ = argument(0) + " is left out: its choice, argument " + std::to_string(i_ + k + 1) +
+                ", must be a text or a whole number, here it is " + whatArgumentIs(walk_, i_ + k, false);
+        return i_;
+    }
+
     // menu¶T[¶O], then either entries and a choice, or return identifiers, entries and a
     // choice; the second shape is recognised by the identifiers counting as many lines as the
     // entries have non-separator lines.
     std::optional<std::int64_t> titledMenu() {
         if (!options()) return kInvalid;
         const std::string* v1 = asText(value(1));
-        if (!v1) return kInvalid;
+        if (!v1) return refuseValue(1, "entries", "must be a text, one entry per line");
         const Value* v2 = value(2);
-        if (!v2) return kInvalid;
+        if (!v2) return refuseValue(2, "choice", "must be given (a text, an entry number or \"\")");
         std::vector<std::string> first = InputDialogParamParser::getStringArrayFromString(*v1);
         if (const std::string* v2text = asText(v2)) {
             if (lineCount(first) == InputDialogParamParser::getMenuArrayCount(*v2text)) {
                 const Value* v3 = value(3);
-                if (!v3) return kInvalid;
+                if (!v3) {
+                    return refuseValue(3, "choice",
+                                       "must be given after return values and entries (a text, an entry "
+                                       "number or \"\")");
+                }
                 std::vector<std::string> entries = InputDialogParamParser::getStringArrayFromString(*v2text);
                 std::string placeholder = InputDialogParamParser::getPlaceholderForMenu(v3, entries);
                 controller_.addMenuComponent(title(), placeholder, entries, first);
@@ -303,7 +454,7 @@ private:
         } else if (!asWholeNumber(v2)) {
             // A fractional number or an image as the choice: the item is dropped and its first
             // value is read as the next section.
-            return i_;
+            return leaveOutForChoice(2);
         }
         std::string placeholder = InputDialogParamParser::getPlaceholderForMenu(v2, first);
         controller_.addMenuComponent(title(), placeholder, first, first);
@@ -313,12 +464,17 @@ private:
     // menu alone: the choice must be a text and is shown as it is.
     std::optional<std::int64_t> untitledMenu() {
         const std::string* v1 = asText(value(1));
+        if (!v1) return refuseValue(1, "entries", "must be a text, one entry per line");
         const std::string* v2 = asText(value(2));
-        if (!v1 || !v2) return kInvalid;
+        if (!v2) return refuseValue(2, "choice", "must be a text in a menu section without a title");
         std::vector<std::string> first = InputDialogParamParser::getStringArrayFromString(*v1);
         if (InputDialogParamParser::getMenuArrayCount(*v2) == lineCount(first)) {
             const std::string* v3 = asText(value(3));
-            if (!v3) return kInvalid;
+            if (!v3) {
+                return refuseValue(3, "choice",
+                                   "must be a text after return values and entries in a menu section without a "
+                                   "title");
+            }
             controller_.addMenuComponent("", *v3, InputDialogParamParser::getStringArrayFromString(*v2), first);
             return i_ + 3;
         }
@@ -332,9 +488,9 @@ private:
         std::optional<ItemOptions> opts = options();
         if (!opts) return kInvalid;
         const std::string* v1 = asText(value(1));
-        if (!v1) return kInvalid;
+        if (!v1) return refuseValue(1, "rows", "must be a text, one row per line");
         const Value* v2 = value(2);
-        if (!v2) return kInvalid;
+        if (!v2) return refuseValue(2, "choice", "must be given (a row number, a row's text or \"\")");
         std::vector<std::string> first = InputDialogParamParser::getStringArrayFromString(*v1);
         auto visibleRows = [&](const std::vector<std::string>& rows) {
             return hasOptions() ? InputDialogParamParser::getListLinesCount(lineCount(rows), opts->minlines, opts->lines)
@@ -344,14 +500,18 @@ private:
             std::vector<std::string> second = InputDialogParamParser::getStringArrayFromString(*v2text);
             if (first.size() == second.size()) {
                 const Value* v3 = value(3);
-                if (!v3) return kInvalid;
+                if (!v3) {
+                    return refuseValue(3, "choice",
+                                       "must be given after return values and rows (a row number, a row's text "
+                                       "or \"\")");
+                }
                 std::int64_t row = InputDialogParamParser::getDefaultValueForList(v3, second);
                 std::int64_t rows = visibleRows(second);
                 controller_.addListComponent(title(), second, first, row, rows);
                 return i_ + 3;
             }
         } else if (!asWholeNumber(v2)) {
-            return i_;  // dropped, as for a menu
+            return leaveOutForChoice(2);  // dropped, as for a menu
         }
         std::int64_t row = InputDialogParamParser::getDefaultValueForList(v2, first);
         controller_.addListComponent(title(), first, first, row, visibleRows(first));
@@ -363,18 +523,27 @@ private:
     std::optional<std::int64_t> untitledList() {
         const std::string* v1 = asText(value(1));
         if (std::optional<double> row = asNumber(value(2))) {
-            if (!v1) return kInvalid;
+            if (!v1) return refuseValue(1, "rows", "must be a text, one row per line");
             std::vector<std::string> rows = InputDialogParamParser::getStringArrayFromString(*v1);
             controller_.addListComponent("", rows, rows, saturatingInt64(*row), lineCount(rows));
             return i_ + 2;
         }
+        if (!v1) return refuseValue(1, "return values or rows", "must be a text, one per line");
         const std::string* v2 = asText(value(2));
-        if (!v1 || !v2) return kInvalid;
+        if (!v2) {
+            return refuseValue(2, "rows or choice",
+                               "must be the rows (a text) or the chosen row's number in a list section without "
+                               "a title");
+        }
         std::vector<std::string> ids = InputDialogParamParser::getStringArrayFromString(*v1);
         std::vector<std::string> rows = InputDialogParamParser::getStringArrayFromString(*v2);
-        if (ids.size() != rows.size()) return kInvalid;
+        if (ids.size() != rows.size()) {
+            return refuse("its return values (argument " + std::to_string(i_ + 2) + ") have " +
+                          std::to_string(ids.size()) + " lines and its rows (argument " + std::to_string(i_ + 3) +
+                          ") " + std::to_string(rows.size()) + "; they must have as many");
+        }
         std::optional<double> row = asNumber(value(3));
-        if (!row) return kInvalid;
+        if (!row) return refuseValue(3, "choice", "must be the chosen row's number in a list section without a title");
         controller_.addListComponent("", rows, ids, saturatingInt64(*row), lineCount(rows));
         return i_ + 3;
     }
@@ -385,6 +554,9 @@ private:
     InputDialog& controller_;
     std::int64_t i_;
     std::vector<std::string> lines_;
+    supported_types kind_ = supported_types::textfield;
+    std::string why_;
+    std::string note_;
 };
 
 const std::string ItemParser::kNoTitle;
@@ -420,6 +592,72 @@ void applyStoreSettings(InputDialog& controller) {
     }
 }
 
+// The reason lines for arguments that are passed over because they are no item section. The
+// first few get a line each, as that is how a mistyped kind makes its item disappear; the
+// rest are counted in one last line, so that a long description cannot flood the log.
+class SkippedArguments {
+public:
+    // Arguments `first` to `last` (from 0) hold no item section; `what` says what they are.
+    void add(std::int64_t first, std::int64_t last, const std::string& what) {
+        if (shown_ >= kMostLines) {
+            more_ += last - first + 1;
+            return;
+        }
+        ++shown_;
+        if (first == last) {
+            Diagnostics::reason("argument " + std::to_string(first + 1) + " is not an item section: it is " + what);
+        } else {
+            Diagnostics::reason("arguments " + std::to_string(first + 1) + " to " + std::to_string(last + 1) +
+                                " are not item sections: each is " + what);
+        }
+    }
+
+    // A text whose first line names no kind of item. Answers whether the next argument may be
+    // a password, because this one looks like a mistyped password section: that argument is
+    // then never quoted.
+    bool addText(std::int64_t index, std::string_view firstLine, bool mayBePassword) {
+        std::array<std::string_view, allSupportedTypes.size()> keywords{};
+        std::transform(allSupportedTypes.begin(), allSupportedTypes.end(), keywords.begin(),
+                       [](supported_types type) { return rawValue(type); });
+        const std::optional<std::string_view> meant = nearestWord(firstLine, keywords);
+        const bool nextMayBePassword =
+            meant == rawValue(supported_types::passwordfield) ||
+            lowercased(firstLine).find(rawValue(supported_types::passwordfield)) != std::string::npos;
+        if (shown_ >= kMostLines) {
+            ++more_;
+            return nextMayBePassword;
+        }
+        ++shown_;
+        std::string line = "argument " + std::to_string(index + 1) + " is not an item section: ";
+        if (mayBePassword) {
+            line += "it is a text that names no item kind";
+        } else {
+            Diagnostics::appendQuoted(line, firstLine);
+            line += " is no item kind";
+            if (meant) {
+                line += "; did you mean ";
+                Diagnostics::appendQuoted(line, *meant);
+                line += '?';
+            }
+        }
+        Diagnostics::reason(line);
+        return nextMayBePassword;
+    }
+
+    // Writes the count of the arguments that got no line of their own.
+    void flush() {
+        if (more_ == 0) return;
+        Diagnostics::reason("and " + std::to_string(more_) + " more argument" + (more_ == 1 ? " is" : "s are") +
+                            " not item sections");
+        more_ = 0;
+    }
+
+private:
+    static constexpr int kMostLines = 10;
+    int shown_ = 0;
+    std::int64_t more_ = 0;
+};
+
 }  // namespace
 
 const std::shared_ptr<InputDialog>& InputDialogParamParser::_custom_view_controller() {
@@ -437,88 +675,67 @@ bool InputDialogParamParser::prepareComponents(const Dictionary& parameters, Inp
     applyStoreSettings(controller);
 
     const ParameterWalk walk(parameters);
+    SkippedArguments skipped;
+    bool mayBePassword = false;  // the argument may be the value of a mistyped password section
     std::int64_t m = -1;  // the last parameter consumed
     while (m < walk.last()) {
         const std::int64_t i = m + 1;
         m = i;
         const Value* value = walk.at(i);
-        if (i == 0) {
-            const std::string* prompt = asText(value);
-            if (!prompt) return false;
-            controller.addMessageComponent(*prompt);
-            continue;
-        }
-        if (i == 1) {
-            const std::string* buttons = asText(value);
-            if (!buttons) return false;
-            setDialogButtons(*buttons, controller);
+        if (i == 0 || i == 1) {
+            const std::string* text = asText(value);
+            if (!text) {
+                skipped.flush();
+                Diagnostics::reason(std::string(i == 0 ? "argument 1 (the prompt)" : "argument 2 (the buttons)") +
+                                    ": must be a text, here it is " + whatArgumentIs(walk, i, false));
+                return false;
+            }
+            if (i == 0) {
+                controller.addMessageComponent(*text);
+            } else {
+                setDialogButtons(*text, controller);
+            }
             continue;
         }
         if (!value) {
             // A gap left by an argument that could not be converted: nothing can stand there,
             // so go straight to the next argument present.
             m = walk.nextPresentAfter(i) - 1;
+            skipped.add(i, m, "a date, a time, a timestamp or a container without a picture");
+            mayBePassword = false;
             continue;
         }
         const std::string* section = asText(value);
-        if (!section) continue;  // a stray number or image between items does no harm
+        if (!section) {
+            // A stray number or image between items does no harm.
+            skipped.add(i, i, mayBePassword ? std::string("a value that is no text") : whatArgumentIs(walk, i, false));
+            mayBePassword = false;
+            continue;
+        }
         std::vector<std::string> lines = getStringArrayFromString(*section);
         std::optional<supported_types> kind = kindOf(lines.front());
-        if (!kind) continue;  // a comment or any other text
-        std::optional<std::int64_t> consumed = ItemParser(walk, controller, i, std::move(lines)).parse(*kind);
-        if (!consumed) return false;
+        if (!kind) {
+            // A comment or any other text.
+            mayBePassword = skipped.addText(i, lines.front(), mayBePassword);
+            continue;
+        }
+        mayBePassword = false;
+        ItemParser item(walk, controller, i, std::move(lines));
+        std::optional<std::int64_t> consumed = item.parse(*kind);
+        if (!consumed) {
+            skipped.flush();
+            Diagnostics::reason(item.why());
+            return false;
+        }
+        if (!item.note().empty()) Diagnostics::reason(item.note());
         m = *consumed;
     }
+    skipped.flush();
     return true;
 }
 
 ItemOptions InputDialogParamParser::checkForMoreOptions(const std::vector<std::string>& param_section) {
-    ItemOptions options;
-    const std::size_t count = param_section.size();
-    std::size_t j = 0;
-    while (j + 2 < count) {
-        const std::string& line = param_section[j + 2];
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos || line.find('=', equals + 1) != std::string::npos) {
-            return options;  // not exactly a key and a value
-        }
-        const std::string_view key = std::string_view(line).substr(0, equals);
-        const std::string_view value = std::string_view(line).substr(equals + 1);
-        if (key == "validation") {
-            std::optional<supported_validations> keyword;
-            for (supported_validations candidate : allSupportedValidations) {
-                if (equalsIgnoringCase(value, rawValue(candidate))) {
-                    keyword = candidate;
-                    break;
-                }
-            }
-            if (!keyword) return options;
-            if (takesNextLine(*keyword)) {
-                if (j + 3 >= count) return options;  // the pattern line is missing
-                options.validation = param_section[j + 3];
-                if (*keyword == supported_validations::filemaker) {
-                    options.filemaker_validation = true;
-                }
-                j += 2;
-            } else {
-                options.validation = std::string(builtInPattern(*keyword));
-                j += 1;
-            }
-        } else if (equalsIgnoringCase(key, "focus")) {
-            // Only "1" turns focus on; nothing turns it off again.
-            if (value == "1") options.focus = true;
-            j += 1;
-        } else if (equalsIgnoringCase(key, "lines") || equalsIgnoringCase(key, "minlines")) {
-            std::optional<std::int64_t> number = parseOptionInteger(value);
-            if (!number) return options;
-            (equalsIgnoringCase(key, "lines") ? options.lines : options.minlines) = *number;
-            j += 1;
-        } else {
-            return options;
-        }
-    }
-    options.ok = true;
-    return options;
+    return readOptions(param_section, nullptr);
 }
 
 std::vector<std::string> InputDialogParamParser::getStringArrayFromString(std::string_view string) {

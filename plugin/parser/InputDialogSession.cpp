@@ -115,14 +115,14 @@ std::string InputDialogSession::createInputDialog(
     // The parse and the dialog run on the main queue; waiting for them on the main thread
     // would wait for ever.
     if (ui::MainQueue::isMainThread()) {
-        Diagnostics::log("InputDialog: refused, called on the main thread");
+        Diagnostics::reason("refused: Brelka_InputDialog was called on the main thread, where it would wait for ever");
         recordError(kCalledOnMainThreadCode, kCalledOnMainThreadMessage);
         return std::to_string(kCalledOnMainThreadCode);
     }
     // One controller serves every dialog: a second session would empty the one on screen.
     bool idle = false;
     if (!running.compare_exchange_strong(idle, true)) {
-        Diagnostics::log("InputDialog: refused, another dialog is open");
+        Diagnostics::reason("refused: another dialog is open; one dialog at a time");
         recordError(kDialogAlreadyOpenCode, kDialogAlreadyOpenMessage);
         return std::to_string(kDialogAlreadyOpenCode);
     }
@@ -154,7 +154,7 @@ void InputDialogSession::openInputDialog() {
         ui::Window* window = ui::Application::shared().keyWindow();
         const std::shared_ptr<ui::ViewController> root = window ? window->rootViewController() : nullptr;
         if (!root) {
-            Diagnostics::log("InputDialog: no key window or root view controller to present on");
+            Diagnostics::reason("refused: there is no window to show the dialog over");
             endSessionWithError(kNoWindowCode, kNoWindowMessage);
             return;
         }
@@ -165,7 +165,7 @@ void InputDialogSession::openInputDialog() {
         if (!root->present(controller, false, {})) {
             // The root is not on screen or already presents something: nothing would ever
             // show the dialog, so nothing would end the session either.
-            Diagnostics::log("InputDialog: the root view controller refused the presentation");
+            Diagnostics::reason("refused: the window already shows something else over its content, or is not on screen");
             endSessionWithError(kNoWindowCode, kNoWindowMessage);
         }
     });

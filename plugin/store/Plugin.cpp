@@ -6,6 +6,7 @@
 
 #include "host/Bundle.h"
 #include "host/Diagnostics.h"
+#include "store/Nearest.h"
 #include "store/Saturating.h"
 #include "ui/Screen.h"
 
@@ -120,6 +121,58 @@ std::optional<std::string_view> iconNumbered(double number) {
     case 2: return "caution_icon";
     default: return std::nullopt;
     }
+}
+
+// What an argument of Get or Set holds, for a reason line.
+std::string describeArgument(const Value* value) {
+    if (value == nullptr) return "there is none";
+    if (auto text = std::get_if<std::string>(value)) {
+        std::string out = "here it is the text ";
+        Diagnostics::appendQuoted(out, *text);
+        return out;
+    }
+    if (auto number = std::get_if<double>(value)) return "here it is the number " + numberAsText(*number);
+    if (std::holds_alternative<bool>(*value)) return "here it is a boolean";
+    return "here it is a picture";
+}
+
+std::string quotedKey(std::string_view key) {
+    std::string out;
+    Diagnostics::appendQuoted(out, key);
+    return out;
+}
+
+// Says why `function` refused its selector, and answers the refusal.
+template <typename Keys, typename OtherKeys>
+std::string refuseSelector(std::string_view function, const Dictionary& parameters, const Keys& keys,
+                           const OtherKeys& others, std::string_view otherFunction) {
+    const Value* first = find(parameters, "param_0");
+    const std::string* selector = first ? std::get_if<std::string>(first) : nullptr;
+    if (selector == nullptr) {
+        Diagnostics::reason(std::string(function) + ": the first argument must be a selector (a text), " +
+                            describeArgument(first));
+        return kWrongParameters;
+    }
+    std::string line = "no selector " + quotedKey(*selector);
+    if (std::find(others.begin(), others.end(), *selector) != others.end()) {
+        line += " in " + std::string(function) + "; it is only for " + std::string(otherFunction);
+    } else if (std::optional<std::string_view> meant = nearestWord(*selector, keys)) {
+        line += editDistanceIgnoringCase(*selector, *meant) == 0 ? "; selectors are case-sensitive: did you mean "
+                                                                 : "; did you mean ";
+        line += quotedKey(*meant) + "?";
+    }
+    Diagnostics::reason(line);
+    return kWrongParameters;
+}
+
+// Says why `key` refused its second argument, with a near word it may have meant.
+std::string refuseArgument(std::string_view key, std::string_view needs, const Value* argument,
+                           std::optional<std::string_view> meant = std::nullopt) {
+    std::string line = quotedKey(key) + " needs " + std::string(needs) + " as its second argument, " +
+                       describeArgument(argument);
+    if (meant) line += "; did you mean " + quotedKey(*meant) + "?";
+    Diagnostics::reason(line);
+    return kWrongParameters;
 }
 
 }  // namespace
@@ -247,7 +300,7 @@ bool Plugin::isKeyFromGettable(std::string_view key) {
 std::string Plugin::get(const Dictionary& parameters) {
     const std::string* selector = findText(parameters, "param_0");
     if (selector == nullptr || !isKeyFromGettable(*selector)) {
-        return kWrongParameters;
+        return refuseSelector("Brelka_Get", parameters, kGettable, kSettable, "Brelka_Set");
     }
     const std::string_view key = *selector;
     if (key == CFG::screen_width) {
@@ -262,22 +315,28 @@ std::string Plugin::get(const Dictionary& parameters) {
     if (key == CFG::dialog_value || key == CFG::dialog_text) {
         const Value* item = find(parameters, "param_1");
         if (item == nullptr) {
-            return kWrongParameters;
+            return refuseArgument(key, "the item number", item);
         }
         std::string entry(key == CFG::dialog_value ? kValueEntryPrefix : kTextEntryPrefix);
         appendValueAsText(entry, *item);
         if (Diagnostics::enabled()) {
             Diagnostics::log(entry);
         }
-        return storedText(entry).value_or(kWrongParameters);
+        if (std::optional<std::string> text = storedText(entry)) {
+            return *text;
+        }
+        Diagnostics::reason(quotedKey(key) + ": the last dialog gave no value for item " +
+                            quotedKey(valueAsText(*item)) + " (items count from 1, in the order of the description)");
+        return kWrongParameters;
     }
     if (key == CFG::dialog_all_values || key == CFG::dialog_all_text) {
         const std::string* separator = findText(parameters, "param_1");
         if (separator == nullptr) {
-            return kWrongParameters;
+            return refuseArgument(key, "the separator (a text)", find(parameters, "param_1"));
         }
         auto joined = storedText(key);
         if (!joined) {
+            Diagnostics::reason(quotedKey(key) + ": no dialog has given values yet");
             return kWrongParameters;
         }
         return replaceDelimiter(*joined, *separator);
@@ -306,7 +365,12 @@ std::string Plugin::setIcon(const Dictionary& parameters) {
         name = iconNumbered(*flag ? 1 : 0);
     }
     if (!name) {
-        return kWrongParameters;
+        constexpr std::array<std::string_view, 4> kIconNames = {"stop", "note", "question", "caution"};
+        const auto* text = std::get_if<std::string>(argument);
+        return refuseArgument(CFG::dialog_icon,
+                              "a picture, a number from 0 to 3 or one of the texts stop, note, question and "
+                              "caution",
+                              argument, text ? nearestWord(*text, kIconNames) : std::nullopt);
     }
     // Loaded outside the lock; a missing resource removes the entry.
     ImageRef icon = Bundle::image(*name);
@@ -320,7 +384,7 @@ std::string Plugin::set(const Dictionary& parameters) {
     }
     const std::string* selector = findText(parameters, "param_0");
     if (selector == nullptr || !isKeyFromSettable(*selector)) {
-        return kWrongParameters;
+        return refuseSelector("Brelka_Set", parameters, kSettable, kGettable, "Brelka_Get");
     }
     const std::string_view key = *selector;
     Store& s = store();

@@ -468,8 +468,12 @@ private:
         case TextAlignment::right: x = inset + textWidth - lineWidth; break;
         default: break;
         }
-        // While editing, a text longer than the field shows its end, where the caret is.
-        if (field.isEditing() && !placeholder && lineWidth > textWidth) x = inset + textWidth - lineWidth;
+        // While editing, a text longer than the field shows its end, where the caret is: the
+        // right end, or the left end of a right-to-left text.
+        const bool rightToLeft = !layout.lines.empty() && layout.lines.front().rightToLeft;
+        if (field.isEditing() && !placeholder && lineWidth > textWidth) {
+            x = rightToLeft ? inset : inset + textWidth - lineWidth;
+        }
         const double top = (h - font.lineHeight()) / 2;
         cairo_save(cr_);
         cairo_rectangle(cr_, inset, 0, textWidth, h);
@@ -480,7 +484,7 @@ private:
         }
         cairo_restore(cr_);
         if (field.isEditing()) {
-            double caretX = placeholder ? inset : x + lineWidth;
+            double caretX = placeholder ? inset : rightToLeft ? x : x + lineWidth;
             if (placeholder && field.textAlignment() == TextAlignment::center) caretX = inset + textWidth / 2;
             if (placeholder && field.textAlignment() == TextAlignment::right) caretX = inset + textWidth;
             drawCaret(std::min(caretX, w - inset), (h - font.lineHeight()) / 2, font.lineHeight());
@@ -507,9 +511,12 @@ private:
             double caretTop = top;
             if (!layout.lines.empty() && !endsInBreak) {
                 const auto& last = layout.lines.back();
-                caretX = left + last.width;
-                if (view.textAlignment() == TextAlignment::center) caretX = left + (width + last.width) / 2;
-                if (view.textAlignment() == TextAlignment::right) caretX = left + width;
+                // The logical end of the last line: its right end, or its left end when the
+                // paragraph runs right to left.
+                double lineLeft = left;
+                if (view.textAlignment() == TextAlignment::center) lineLeft = left + (width - last.width) / 2;
+                if (view.textAlignment() == TextAlignment::right) lineLeft = left + width - last.width;
+                caretX = last.rightToLeft ? lineLeft : lineLeft + last.width;
                 caretTop = top + (lines - 1) * layout.lineHeight;
             } else if (endsInBreak) {
                 caretTop = top + (lines - 1) * layout.lineHeight;

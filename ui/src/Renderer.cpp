@@ -487,7 +487,8 @@ private:
             double caretX = placeholder ? inset : rightToLeft ? x : x + lineWidth;
             if (placeholder && field.textAlignment() == TextAlignment::center) caretX = inset + textWidth / 2;
             if (placeholder && field.textAlignment() == TextAlignment::right) caretX = inset + textWidth;
-            drawCaret(std::min(caretX, w - inset), (h - font.lineHeight()) / 2, font.lineHeight());
+            // The caret is 2 points wide: at the right edge it stays inside the field.
+            drawCaret(std::max(std::min(caretX, w - inset - 2), inset), (h - font.lineHeight()) / 2, font.lineHeight());
         }
     }
 

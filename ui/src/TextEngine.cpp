@@ -413,8 +413,9 @@ TextLayout TextEngine::layout(std::string_view text, FontSet& font, double maxWi
         lines_.clear();
         size_t count = layout.lines.size();
         long widest = 0;
-        // One line more than allowed tells whether the paragraph goes on.
-        breakParagraph(para, maxWidth, true, limit + 1, count, widest);
+        // One line more than allowed tells whether the paragraph goes on (without a limit,
+        // limit + 1 would wrap round to none).
+        breakParagraph(para, maxWidth, true, limit == SIZE_MAX ? SIZE_MAX : limit + 1, count, widest);
         if (layout.lines.size() + lines_.size() > limit) {
             lines_.resize(limit - layout.lines.size());
             // The last kept line runs on to the end of the paragraph, to be cut below.

@@ -24,6 +24,7 @@
 #include "ui/Switch.h"
 #include "ui/TextField.h"
 #include "ui/TextMeasurer.h"
+#include "ui/TextView.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 
@@ -260,6 +261,56 @@ TEST(RendererTest, LongTitlesAreCutWithinTheirLabel) {
         EXPECT_LE(ink.right, 2 * 90 + 1);
         EXPECT_GE(ink.right, 2 * 70);  // filled up to the ellipsis, not left short
         EXPECT_LE(ink.bottom, 2 * (10 + c.height) + 1);
+    }
+}
+
+TEST(RendererTest, TextViewsDrawEveryWrappedLine) {
+    auto root = std::make_shared<View>(Rect(0, 0, 200, 120));
+    root->setBackgroundColor(Color::white());
+    auto area = std::make_shared<TextView>(Rect(0, 0, 200, 120));
+    area->setBackgroundColor(Color::white());
+    area->setFont(FontSpec{"Helvetica", 15});
+    area->setText("Deliver to the back door of the warehouse, not to the shop at the front.");
+    root->addSubview(area);
+    const Ink ink = inkOf(*Renderer::render(*root, 1));
+    // Three lines or more, not none.
+    ASSERT_GE(ink.right, 0);
+    EXPECT_GE(ink.bottom - ink.top, 2 * Font("Helvetica", 15).lineHeight());
+}
+
+TEST(RendererTest, TheCaretOfRightToLeftTextSitsAtItsLogicalEnd) {
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    struct Case {
+        std::string text;
+        bool caretAtLeft;
+    };
+    for (const Case& c : {Case{hebrew + " " + hebrew, true}, Case{"Hello", false}}) {
+        SCOPED_TRACE(c.text);
+        auto window = std::make_shared<Window>(Rect(0, 0, 200, 40));
+        window->setBackgroundColor(Color::white());
+        auto field = std::make_shared<TextField>(Rect(0, 0, 200, 40));
+        field->setFont(FontSpec{"Helvetica", 15});
+        field->setTextAlignment(TextAlignment::right);
+        field->setText(c.text);
+        window->addSubview(field);
+        window->makeKeyAndVisible();
+        field->becomeFirstResponder();
+        const auto image = Renderer::render(*window, 1);
+        field->resignFirstResponder();
+        // The caret is the only tinted ink: find its column.
+        const auto px = image->rgba();
+        int caret = -1;
+        for (int x = 0; x < image->pixelWidth() && caret < 0; ++x) {
+            const std::uint8_t* p = &px[(20 * static_cast<size_t>(image->pixelWidth()) + x) * 4];
+            if (p[2] > 150 && p[0] < 150) caret = x;
+        }
+        ASSERT_GE(caret, 0);
+        const double width = TextMeasurer::singleLineSize(c.text, Font("Helvetica", 15)).width;
+        if (c.caretAtLeft) {
+            EXPECT_NEAR(caret, 200 - width, 12);
+        } else {
+            EXPECT_GT(caret, 200 - 12);
+        }
     }
 }
 

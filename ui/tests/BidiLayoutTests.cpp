@@ -81,6 +81,26 @@ TEST(BidiLayoutTest, NumbersAndBracketsReadCorrectlyInsideRightToLeftText) {
     EXPECT_EQ(latin, expected);
 }
 
+TEST(BidiLayoutTest, RightToLeftWordsInsideLeftToRightTextReadFromTheRight) {
+    const Font font("Helvetica", 15);
+    // x, alef bet, gimel dalet, 7, y: the Hebrew words and the number between them form one
+    // right-to-left stretch, shown from the right.
+    const TextLayout layout = TextPainter::layout("x \xD7\x90\xD7\x91 \xD7\x92\xD7\x93 7 \xD7\x94 y", font,
+                                                  ui::detail::kNoWrap);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    std::u32string order;
+    for (const PlacedGlyph& g : layout.lines[0].glyphs) {
+        if (g.whitespace || g.advance == 0) continue;
+        for (char32_t c : {U'x', U'y', U'7', U'\u05D0', U'\u05D1', U'\u05D2', U'\u05D3', U'\u05D4'}) {
+            if (g.face->glyphFor(c) == g.glyph) {
+                order += c;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(order, U"x\u05D4" U"7\u05D3\u05D2\u05D1\u05D0y");
+}
+
 TEST(BidiLayoutTest, WrappingMixedTextKeepsEveryGlyphOnceAndWithinTheWidth) {
     const Font font("Helvetica", 15);
     std::string text;

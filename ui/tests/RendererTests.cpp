@@ -194,6 +194,95 @@ TEST(RendererTest, ControlsMatchTheReviewedReferences) {
     expectMatchesReference(*scene.window, 2, "controls@2x.png");
 }
 
+// A dialog in the shape the plug-in builds: a title, a wrapped message, a titled text field
+// being typed in, and two buttons. Every text is the caller's.
+struct TextDialog {
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect(0, 0, 320, 250));
+    std::shared_ptr<TextField> field;
+
+    TextDialog(const std::string& title, const std::string& message, const std::string& fieldTitle,
+               const std::string& value, const std::string& cancelTitle, const std::string& okTitle) {
+        window->setBackgroundColor(Color::rgb255(237, 237, 237));
+        window->addSubview(label(Rect(16, 16, 288, 24), title, FontSpec{"Helvetica Bold", 20}, TextAlignment::center));
+        auto text = label(Rect(16, 46, 288, 90), message, FontSpec{"Helvetica", 15});
+        text->setNumberOfLines(0);
+        window->addSubview(text);
+        window->addSubview(label(Rect(16, 150, 80, 30), fieldTitle, FontSpec{"Helvetica", 15}, TextAlignment::right));
+        field = std::make_shared<TextField>(Rect(101, 150, 203, 30));
+        field->setBorderStyle(TextBorderStyle::roundedRect);
+        field->setFont(FontSpec{"Helvetica", 15});
+        field->setText(value);
+        window->addSubview(field);
+        auto line = std::make_shared<View>(Rect(0, 199, 320, 1));
+        line->setBackgroundColor(Color::rgb255(199, 199, 199));
+        window->addSubview(line);
+        auto divider = std::make_shared<View>(Rect(160, 200, 1, 50));
+        divider->setBackgroundColor(Color::rgb255(199, 199, 199));
+        window->addSubview(divider);
+        auto cancel = std::make_shared<Button>(Rect(0, 200, 160, 50));
+        cancel->setTitle(cancelTitle);
+        cancel->setTitleFont(FontSpec{"Helvetica", 18});
+        cancel->setTitleColor(kBlue);
+        window->addSubview(cancel);
+        auto ok = std::make_shared<Button>(Rect(161, 200, 159, 50));
+        ok->setTitle(okTitle);
+        ok->setTitleFont(FontSpec{"Helvetica Bold", 18});
+        ok->setTitleColor(kBlue);
+        window->addSubview(ok);
+        window->makeKeyAndVisible();
+        field->becomeFirstResponder();
+    }
+    ~TextDialog() { field->resignFirstResponder(); }
+};
+
+TEST(RendererTest, ScriptsAndEmojiMatchTheReviewedReferences) {
+    struct Case {
+        const char* reference;
+        std::vector<std::string> texts;  // title, message, field title, value, cancel, OK
+    };
+    // Arabic and Hebrew paragraphs run right to left with their numbers left to right; the
+    // mixed one starts in English, so it runs left to right with the Hebrew reversed inside;
+    // emoji are in colour, the family and the flag one picture each.
+    const std::string arabicMessage =
+        "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83. \xD8\xA3\xD8\xAF\xD8\xAE\xD9\x84 "
+        "\xD8\xB1\xD9\x82\xD9\x85 \xD8\xA7\xD9\x84\xD8\xB7\xD9\x84\xD8\xA8 2024 \xD9\x84\xD9\x84\xD9\x85\xD8\xAA\xD8\xA7\xD8\xA8\xD8\xB9\xD8\xA9. "
+        "\xD8\xB4\xD9\x83\xD8\xB1\xD8\xA7 \xD9\x84\xD9\x83!";
+    const std::string hebrewMessage =
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D. \xD7\x94\xD7\x96\xD7\x9F \xD7\x90\xD7\xAA \xD7\x9E\xD7\xA1\xD7\xA4\xD7\xA8 "
+        "\xD7\x94\xD7\x94\xD7\x96\xD7\x9E\xD7\xA0\xD7\x94 (12345) \xD7\x95\xD7\x9C\xD7\x97\xD7\xA5 \xD7\xA2\xD7\x9C "
+        "\xD7\x90\xD7\x99\xD7\xA9\xD7\x95\xD7\xA8.";
+    const Case cases[] = {
+        {"dialog-arabic@2x.png",
+         {"\xD8\xAA\xD8\xA3\xD9\x83\xD9\x8A\xD8\xAF \xD8\xA7\xD9\x84\xD8\xB7\xD9\x84\xD8\xA8",
+                    arabicMessage, "\xD8\xA7\xD9\x84\xD8\xA7\xD8\xB3\xD9\x85",
+                    "\xD8\xB3\xD8\xA7\xD8\xB1\xD8\xA9 \xD8\xB9\xD9\x84\xD9\x8A",
+                    "\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1", "\xD9\x85\xD9\x88\xD8\xA7\xD9\x81\xD9\x82"}},
+        {"dialog-hebrew@2x.png",
+         {"\xD7\x90\xD7\x99\xD7\xA9\xD7\x95\xD7\xA8 \xD7\x94\xD7\x96\xD7\x9E\xD7\xA0\xD7\x94", hebrewMessage,
+                    "\xD7\xA9\xD7\x9D", "\xD7\x93\xD7\x95\xD7\x93 \xD7\x9B\xD7\x94\xD7\x9F",
+                    "\xD7\x91\xD7\x99\xD7\x98\xD7\x95\xD7\x9C", "\xD7\x90\xD7\x99\xD7\xA9\xD7\x95\xD7\xA8"}},
+        {"dialog-mixed@2x.png",
+         {"Order \xD7\x94\xD7\x96\xD7\x9E\xD7\xA0\xD7\x94 42",
+                    "Ship order 42 to \xD7\xAA\xD7\x9C \xD7\x90\xD7\x91\xD7\x99\xD7\x91 and "
+                    "\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9 by 3 May; "
+                    "\xD7\x94\xD7\x9E\xD7\x97\xD7\x99\xD7\xA8 120 \xE2\x82\xAA \xD7\x9B\xD7\x95\xD7\x9C\xD7\x9C "
+                    "\xD7\x9E\xD7\xA2\xD7\x9E.",
+                    "Name", "Ada \xD7\x9C\xD7\x95\xD7\x99", "Cancel", "OK"}},
+        {"dialog-emoji@2x.png",
+         {"Delivery \xF0\x9F\x9A\x9A \xF0\x9F\x8E\x89",
+                    "Your parcel \xF0\x9F\x93\xA6 is on its way \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD to the family "
+                    "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 in \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA. "
+                    "Rate us: \xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90 \xE2\x98\xBA\xEF\xB8\x8F",
+                    "Note", "Thanks \xF0\x9F\x99\x8F", "Later \xE2\x8F\xB0", "OK \xE2\x9C\x85"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const auto& t = c.texts;
+        TextDialog dialog(t[0], t[1], t[2], t[3], t[4], t[5]);
+        expectMatchesReference(*dialog.window, 2, c.reference);
+    }
+}
+
 struct Ink {
     int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
 };

@@ -567,12 +567,12 @@ private:
         cairo_fill(cr_);
     }
 
-    // The vertical indicator shows once the view has been asked to flash it, while the
-    // content is taller than the view.
+    // The vertical indicator shows while the content moves and shortly after (fading), and
+    // when the view flashes it, while the content is taller than the view.
     void drawScrollIndicator(const ScrollView& view, double w, double h) {
         const double content = view.contentSize().height;
-        if (!view.showsVerticalScrollIndicator() || view.scrollIndicatorFlashes() == 0 ||
-            content <= h || h <= 12) {
+        const double opacity = view.scrollIndicatorOpacity();
+        if (!view.showsVerticalScrollIndicator() || opacity <= 0 || content <= h || h <= 12) {
             return;
         }
         const double track = h - 6;
@@ -580,7 +580,7 @@ private:
         const double maxOffset = view.maxContentOffset().y;
         const double fraction = maxOffset > 0 ? std::clamp(view.contentOffset().y / maxOffset, 0.0, 1.0) : 0;
         roundedRect(cr_, w - 6, 3 + (track - length) * fraction, 3, length, 1.5);
-        cairo_set_source_rgba(cr_, 0, 0, 0, 0.35);
+        cairo_set_source_rgba(cr_, 0, 0, 0, 0.35 * opacity);
         cairo_fill(cr_);
     }
 

@@ -25,6 +25,9 @@
 #include "ui/TextField.h"
 #include "ui/TextMeasurer.h"
 #include "ui/TextView.h"
+#include "ui/RunLoop.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 
@@ -281,6 +284,104 @@ TEST(RendererTest, ScriptsAndEmojiMatchTheReviewedReferences) {
         TextDialog dialog(t[0], t[1], t[2], t[3], t[4], t[5]);
         expectMatchesReference(*dialog.window, 2, c.reference);
     }
+}
+
+// Rows as the dialog's lists and menus make them: white rows of text with the selected row
+// highlighted; "-" rows of a menu are 2-point bars in the separator grey.
+struct Choices : TableViewDataSource, TableViewDelegate {
+    std::vector<std::string> items;
+    int selected = -1;
+
+    int numberOfRows(TableView&) override { return static_cast<int>(items.size()); }
+    double heightForRow(TableView&, int row) override { return isBar(row) ? 2 : 40; }
+    bool isBar(int row) const { return items[static_cast<size_t>(row)] == "-"; }
+    std::shared_ptr<TableViewCell> cellForRow(TableView& table, int row) override {
+        auto cell = table.dequeueReusableCell("cell");
+        if (!cell) cell = std::make_shared<TableViewCell>("cell");
+        cell->textLabel().setFont(FontSpec{"Helvetica", 15});
+        if (isBar(row)) {
+            cell->textLabel().setText("");
+            cell->setBackgroundColor(Color::rgb255(199, 199, 199));
+            cell->setSelectedBackgroundView(nullptr);
+            return cell;
+        }
+        cell->textLabel().setText(items[static_cast<size_t>(row)]);
+        cell->textLabel().setTextColor(row == selected ? Color::white() : Color::black());
+        cell->setBackgroundColor(Color::white());
+        auto highlight = std::make_shared<View>();
+        highlight->setBackgroundColor(Color::rgb255(17, 108, 214));
+        cell->setSelectedBackgroundView(std::move(highlight));
+        return cell;
+    }
+};
+
+TEST(RendererTest, ListsAndMenusMatchTheReviewedReferences) {
+    RunLoop::main().clear();
+    RunLoop::main().useVirtualClock();
+    // A list of six colours, three in sight, scrolled to its selected last row: the indicator
+    // shows that there is more above.
+    {
+        Choices colours;
+        colours.items = {"Red", "Green", "Blue", "Yellow", "Violet", "Black"};
+        colours.selected = 5;
+        auto root = std::make_shared<View>(Rect(0, 0, 240, 140));
+        root->setBackgroundColor(Color::rgb255(237, 237, 237));
+        auto table = std::make_shared<TableView>(Rect(20, 10, 200, 120));
+        table->setRowHeight(40);
+        table->setDataSource(&colours);
+        table->setDelegate(&colours);
+        table->layer().borderWidth = 1;
+        table->layer().borderColor = Color::rgb255(199, 199, 199);
+        root->addSubview(table);
+        table->selectRow(5, false, ScrollPosition::bottom);
+        RunLoop::main().advance(0.5);
+        expectMatchesReference(*root, 2, "list-scrolled@2x.png");
+        // Once it has faded, the picture differs only where the indicator was.
+        RunLoop::main().advance(ScrollView::kIndicatorHold + ScrollView::kIndicatorFade);
+        const auto faded = Renderer::render(*root, 2);
+        RunLoop::main().clear();
+        table->flashScrollIndicators();
+        const auto shown = Renderer::render(*root, 2);
+        const auto a = faded->rgba();
+        const auto b = shown->rgba();
+        int differing = 0;
+        int outside = 0;
+        for (int y = 0; y < faded->pixelHeight(); ++y) {
+            for (int x = 0; x < faded->pixelWidth(); ++x) {
+                const size_t i = (static_cast<size_t>(y) * faded->pixelWidth() + x) * 4;
+                if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) {
+                    ++differing;
+                    if (x < 2 * (220 - 8)) ++outside;
+                }
+            }
+        }
+        EXPECT_GT(differing, 50);
+        EXPECT_EQ(outside, 0);
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+    }
+    // An open menu: rows in one table with rounded corners, and its "-" entries as thin bars.
+    {
+        Choices times;
+        times.items = {"Morning", "Afternoon", "-", "Evening", "Night", "-", "Never"};
+        times.selected = 3;
+        auto root = std::make_shared<View>(Rect(0, 0, 240, 230));
+        root->setBackgroundColor(Color::rgb255(237, 237, 237));
+        auto table = std::make_shared<TableView>(Rect(20, 10, 200, 5 * 40 + 2 * 2));
+        table->setSeparatorStyle(TableSeparatorStyle::none);
+        table->setDataSource(&times);
+        table->setDelegate(&times);
+        table->setBackgroundColor(Color::white());
+        table->layer().cornerRadius = 5;
+        table->layer().borderWidth = 1;
+        table->layer().borderColor = Color::rgb255(199, 199, 199);
+        root->addSubview(table);
+        table->selectRow(3);
+        expectMatchesReference(*root, 2, "menu-separators@2x.png");
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+    }
+    RunLoop::main().clear();
 }
 
 struct Ink {

@@ -166,6 +166,37 @@ void TextEngine::resolveLevels(std::string_view para) {
 
 void TextEngine::shapeRun(std::string_view para, size_t start, size_t end, const FontFace* face,
                           bool inParagraph, unsigned char level) {
+    if (inParagraph) runs_.push_back({start, end, glyphs_.size(), glyphs_.size(), level});
+    auto place = [&](unsigned glyph, unsigned cluster, hb_position_t advance, hb_position_t xOffset,
+                     hb_position_t yOffset) {
+        if (keepGlyphs_ || !inParagraph) glyphs_.push_back({face, glyph, cluster, advance, xOffset, yOffset});
+        if (!inParagraph) return;
+        if (para[cluster] == '\t') {
+            // A tab reaches the next tab stop, every 28 points from the paragraph's start.
+            constexpr long kTabStop = static_cast<long>(28 * kHbUnitsPerPoint);
+            advance = static_cast<hb_position_t>(kTabStop - total_ % kTabStop);
+            if (keepGlyphs_) glyphs_.back().advance = advance;
+        }
+        total_ += advance;
+        if (cluster < trimmedEnd_) trimmedTotal_ += advance;
+        prefix_[cluster + 1] += advance;
+        isClusterStart_[cluster] = 1;
+    };
+    if (inParagraph && std::all_of(para.begin() + static_cast<std::ptrdiff_t>(start),
+                                   para.begin() + static_cast<std::ptrdiff_t>(end),
+                                   [](char c) { return c == ' '; })) {
+        // The spaces between words of another face (Arabic, Hebrew, Chinese) make runs of
+        // their own; each is just the space's advance, which is what shaping it would give,
+        // without the cost of a shaping call.
+        const unsigned glyph = face->glyphFor(' ');
+        const hb_position_t advance = hb_font_get_glyph_h_advance(face->hbFont(), glyph);
+        for (size_t k = 0; k < end - start; ++k) {
+            const size_t i = level & 1 ? end - 1 - k : start + k;
+            place(glyph, static_cast<unsigned>(i), advance, 0, 0);
+        }
+        runs_.back().endGlyph = glyphs_.size();
+        return;
+    }
     hb_buffer_t* buffer = FontLibrary::instance().buffer();
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf8(buffer, para.data(), static_cast<int>(para.size()),
@@ -176,26 +207,9 @@ void TextEngine::shapeRun(std::string_view para, size_t start, size_t end, const
     hb_shape(face->hbFont(), buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-    if (inParagraph) runs_.push_back({start, end, glyphs_.size(), glyphs_.size(), level});
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
     for (unsigned i = 0; i < count; ++i) {
-        if (keepGlyphs_ || !inParagraph) {
-            glyphs_.push_back({face, info[i].codepoint, info[i].cluster, pos[i].x_advance,
-                               pos[i].x_offset, pos[i].y_offset});
-        }
-        if (inParagraph) {
-            const unsigned cluster = info[i].cluster;
-            if (para[cluster] == '\t') {
-                // A tab reaches the next tab stop, every 28 points from the paragraph's start.
-                constexpr long kTabStop = static_cast<long>(28 * kHbUnitsPerPoint);
-                pos[i].x_advance = static_cast<hb_position_t>(kTabStop - total_ % kTabStop);
-                if (keepGlyphs_) glyphs_.back().advance = pos[i].x_advance;
-            }
-            total_ += pos[i].x_advance;
-            if (cluster < trimmedEnd_) trimmedTotal_ += pos[i].x_advance;
-            prefix_[cluster + 1] += pos[i].x_advance;
-            isClusterStart_[cluster] = 1;
-        }
+        place(info[i].codepoint, info[i].cluster, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset);
     }
     if (inParagraph) runs_.back().endGlyph = glyphs_.size();
 }
@@ -245,6 +259,12 @@ void TextEngine::shapeParagraph(std::string_view para, FontSet& font, bool keepG
             // picture to it, so that HarfBuzz can make the sequence one glyph.
             face = runFace;
             emoji = runIsEmoji;
+        } else if (cp == ' ' && runFace && (level & 1) && level == runLevel && !runIsEmoji &&
+                   runFace->glyphFor(' ') != 0) {
+            // Words of a right-to-left script keep the spaces between them in their run, so
+            // that a sentence is shaped in one go. Left-to-right text keeps the primary
+            // face's spaces, with which its layouts have always been measured.
+            face = runFace;
         } else {
             char32_t next = 0;
             if (i + length < para.size() && (cp >= 0x80 || cp == '#' || cp == '*' || (cp >= '0' && cp <= '9'))) {

@@ -211,12 +211,15 @@ TEST(TextMeasurerTest, MixedDirectionTextMeasuresAsTheSumOfItsRuns) {
     const std::string dejavu = fontFile("DejaVu Sans");
     const std::string nimbus = fontFile("Nimbus Sans:style=Regular");
     const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
-    const double expected = rawWidth(dejavu, arabic, 15) + rawWidth(nimbus, " OK 123 ", 15) +
-                            rawWidth(dejavu, arabic, 15);
+    // Right-to-left words keep the space after them in their own face; the English and the
+    // number, and the space between them and the next Arabic word, are in the primary face.
+    const double expected = rawWidth(dejavu, arabic + " ", 15) + rawWidth(nimbus, "OK 123", 15) +
+                            rawWidth(nimbus, " ", 15) + rawWidth(dejavu, arabic, 15);
     EXPECT_NEAR(TextMeasurer::singleLineSize(arabic + " OK 123 " + arabic, font).width, expected, 0.3);
-    // The order of the runs does not change the width.
+    // In a left-to-right paragraph the number after the Arabic word joins its right-to-left
+    // stretch, and so does the space between them.
     EXPECT_NEAR(TextMeasurer::singleLineSize("OK " + arabic + " 123", font).width,
-                rawWidth(nimbus, "OK ", 15) + rawWidth(dejavu, arabic, 15) + rawWidth(nimbus, " 123", 15), 0.3);
+                rawWidth(nimbus, "OK ", 15) + rawWidth(dejavu, arabic + " ", 15) + rawWidth(nimbus, "123", 15), 0.3);
 }
 
 TEST(TextMeasurerTest, HostileTextEndsWithFiniteSizes) {

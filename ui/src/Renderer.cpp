@@ -462,15 +462,10 @@ private:
         const std::string& text = placeholder ? field.placeholder() : shown;
         const TextLayout layout = TextPainter::layout(text, font, detail::kNoWrap, 1, false);
         const double lineWidth = layout.lines.empty() ? 0 : layout.lines.front().width;
-        double x = inset;
-        switch (field.textAlignment()) {
-        case TextAlignment::center: x = inset + (textWidth - lineWidth) / 2; break;
-        case TextAlignment::right: x = inset + textWidth - lineWidth; break;
-        default: break;
-        }
+        const bool rightToLeft = !layout.lines.empty() && layout.lines.front().rightToLeft;
+        double x = TextPainter::alignedLeft(lineWidth, rightToLeft, inset, textWidth, field.textAlignment());
         // While editing, a text longer than the field shows its end, where the caret is: the
         // right end, or the left end of a right-to-left text.
-        const bool rightToLeft = !layout.lines.empty() && layout.lines.front().rightToLeft;
         if (field.isEditing() && !placeholder && lineWidth > textWidth) {
             x = rightToLeft ? inset : inset + textWidth - lineWidth;
         }
@@ -514,9 +509,8 @@ private:
                 const auto& last = layout.lines.back();
                 // The logical end of the last line: its right end, or its left end when the
                 // paragraph runs right to left.
-                double lineLeft = left;
-                if (view.textAlignment() == TextAlignment::center) lineLeft = left + (width - last.width) / 2;
-                if (view.textAlignment() == TextAlignment::right) lineLeft = left + width - last.width;
+                const double lineLeft =
+                    TextPainter::alignedLeft(last.width, last.rightToLeft, left, width, view.textAlignment());
                 caretX = last.rightToLeft ? lineLeft : lineLeft + last.width;
                 caretTop = top + (lines - 1) * layout.lineHeight;
             } else if (endsInBreak) {

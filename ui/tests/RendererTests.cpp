@@ -468,6 +468,34 @@ TEST(RendererTest, TextViewsDrawEveryWrappedLine) {
     EXPECT_GE(ink.bottom - ink.top, 2 * Font("Helvetica", 15).lineHeight());
 }
 
+TEST(RendererTest, NaturalAlignmentFollowsTheParagraphsDirection) {
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    struct Case {
+        std::string text;
+        TextAlignment alignment;
+        bool atRight;
+    };
+    const Case cases[] = {
+        {hebrew, TextAlignment::natural, true},
+        {"Hello", TextAlignment::natural, false},
+        {hebrew, TextAlignment::left, false},  // an alignment asked for stays
+        {"Hello", TextAlignment::right, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto root = std::make_shared<View>(Rect(0, 0, 300, 30));
+        root->setBackgroundColor(Color::white());
+        root->addSubview(label(Rect(0, 0, 300, 30), c.text, FontSpec{"Helvetica", 15}, c.alignment));
+        const Ink ink = inkOf(*Renderer::render(*root, 1));
+        ASSERT_GE(ink.right, 0);
+        if (c.atRight) {
+            EXPECT_GT(ink.left, 200);
+        } else {
+            EXPECT_LT(ink.right, 100);
+        }
+    }
+}
+
 TEST(RendererTest, TheCaretOfRightToLeftTextSitsAtItsLogicalEnd) {
     const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
     struct Case {

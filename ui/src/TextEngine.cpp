@@ -169,7 +169,22 @@ void TextEngine::shapeRun(std::string_view para, size_t start, size_t end, const
     if (inParagraph) runs_.push_back({start, end, glyphs_.size(), glyphs_.size(), level});
     auto place = [&](unsigned glyph, unsigned cluster, hb_position_t advance, hb_position_t xOffset,
                      hb_position_t yOffset) {
-        if (keepGlyphs_ || !inParagraph) glyphs_.push_back({face, glyph, cluster, advance, xOffset, yOffset});
+        const FontFace* drawnWith = face;
+        if (glyph == 0 && replacement_ && inParagraph) {
+            // No face has the character (or the bytes are no UTF-8): the face's missing-glyph
+            // box may be blank, so the replacement character shows that something is there.
+            // Control characters stay invisible.
+            size_t length = 0;
+            const char32_t cp = decodeUtf8(para, cluster, length);
+            if (!u_iscntrl(static_cast<UChar32>(cp))) {
+                drawnWith = replacement_;
+                glyph = replacement_->glyphFor(0xFFFD);
+                advance = hb_font_get_glyph_h_advance(replacement_->hbFont(), glyph);
+                xOffset = 0;
+                yOffset = 0;
+            }
+        }
+        if (keepGlyphs_ || !inParagraph) glyphs_.push_back({drawnWith, glyph, cluster, advance, xOffset, yOffset});
         if (!inParagraph) return;
         if (para[cluster] == '\t') {
             // A tab reaches the next tab stop, every 28 points from the paragraph's start.
@@ -243,6 +258,8 @@ void TextEngine::shapeParagraph(std::string_view para, FontSet& font, bool keepG
     prefix_.assign(para.size() + 1, 0);
     isClusterStart_.assign(para.size() + 1, 0);
     resolveLevels(para);
+    replacement_ = font.faceFor(0xFFFD);
+    if (replacement_ && replacement_->glyphFor(0xFFFD) == 0) replacement_ = nullptr;
     const FontFace* runFace = nullptr;
     bool runIsEmoji = false;
     unsigned char runLevel = 0;

@@ -95,6 +95,8 @@ private:
     std::vector<unsigned char> levels_;
     std::vector<char16_t> utf16_;
     std::vector<ShapedRun> runs_;
+    // The face that draws U+FFFD, shown for characters no face has; null when none has it.
+    const FontFace* replacement_ = nullptr;
     std::vector<ShapedGlyph> glyphs_;
     bool keepGlyphs_ = true;
     long total_ = 0;

@@ -409,11 +409,17 @@ TEST(RendererTest, TextIsDrawnWithinItsMeasuredBox) {
         const char* text;
         const char* font;
         double size;
+        double overhang = 1;  // pixels a glyph may reach past the box
     };
     const Case cases[] = {{"OK", "Helvetica Bold", 18},
                           {"Cancel", "Helvetica", 18},
                           {"Wide WWWWWW text", "Helvetica", 15},
-                          {"こんにちは", "Helvetica", 15}};
+                          {"こんにちは", "Helvetica", 15},
+                          {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 OK", "Helvetica", 15},
+                          {"\xF0\x9F\x9A\x9A\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", "Helvetica", 15},
+                          // No face has this character: the replacement character is drawn,
+                          // from a face a little taller than the primary one.
+                          {"\xF4\x8F\xBF\xBD", "Helvetica", 15, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const Font font(c.font, c.size);
@@ -428,8 +434,8 @@ TEST(RendererTest, TextIsDrawnWithinItsMeasuredBox) {
             EXPECT_GE(ink.left, std::floor(10 * scale) - 1);
             EXPECT_LE(ink.right, std::ceil((10 + measured.width) * scale) + 1);
             EXPECT_GE(ink.right - ink.left + 1, 0.85 * measured.width * scale);
-            EXPECT_GE(ink.top, std::floor(5 * scale) - 1);
-            EXPECT_LE(ink.bottom, std::ceil((5 + measured.height) * scale) + 1);
+            EXPECT_GE(ink.top, std::floor(5 * scale) - c.overhang);
+            EXPECT_LE(ink.bottom, std::ceil((5 + measured.height) * scale) + c.overhang);
         }
     }
 }

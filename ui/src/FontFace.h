@@ -15,8 +15,9 @@ namespace ui::detail {
 class FontFace {
 public:
     // Loads `file` (face number `index`) at `size` points, one point to one pixel, with
-    // hinting off so that advances are the design widths scaled linearly. Throws
-    // std::runtime_error when FreeType cannot read the file.
+    // hinting off so that advances are the design widths scaled linearly. A face of colour
+    // bitmaps only (emoji) is measured from its metrics tables at `size` and drawn from its
+    // nearest strike, scaled. Throws std::runtime_error when FreeType cannot read the file.
     FontFace(FT_Library library, const std::string& file, int index, double size);
     ~FontFace();
     FontFace(const FontFace&) = delete;
@@ -27,6 +28,8 @@ public:
     const std::string& file() const { return file_; }
     int index() const { return index_; }
     double size() const { return size_; }
+    // Whether the glyphs are colour bitmaps or colour layers, drawn in their own colours.
+    bool color() const { return color_; }
 
     // Vertical metrics in points, from the face's design units: the ascender above the
     // baseline, the descender below it (positive), and the line height (ascender + descender
@@ -42,6 +45,7 @@ private:
     std::string file_;
     int index_;
     double size_;
+    bool color_ = false;
     FT_Face ftFace_ = nullptr;
     hb_font_t* hbFont_ = nullptr;
     double ascender_ = 0;

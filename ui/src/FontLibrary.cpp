@@ -56,6 +56,14 @@ bool applyStyleWord(std::string_view word, FaceRequest& request) {
     return true;
 }
 
+// Families that are on this machine for one script each (Korean, Thai, Devanagari).
+bool isScriptOnlyFace(std::string_view family) {
+    for (std::string_view prefix : {"Nanum", "Loma", "Lohit"}) {
+        if (family.substr(0, prefix.size()) == prefix) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 FaceRequest FontLibrary::parseFaceName(std::string_view name) {
@@ -138,6 +146,12 @@ std::shared_ptr<const std::vector<FallbackFace>> FontLibrary::chainFor(std::stri
         FcFontSetDestroy(sorted);
     }
     if (chain->empty()) throw std::runtime_error("no font found for " + std::string(name));
+    // The faces installed for one script each come after every general face, so that they
+    // only fill what no other face has: Nanum, for one, also holds Chinese characters and
+    // kana, which Droid Sans Fallback draws, and a text must not change face because a
+    // Korean font was added.
+    std::stable_partition(chain->begin() + 1, chain->end(),
+                          [](const FallbackFace& f) { return !isScriptOnlyFace(f.family); });
     // Chains live as long as the process, so their character sets are never released.
     return chains_.emplace(std::string(name), std::move(chain)).first->second;
 }
@@ -150,6 +164,41 @@ std::shared_ptr<FontSet> FontLibrary::fontSet(std::string_view name, double size
     auto set = std::make_shared<FontSet>(*this, std::string(name), size, chainFor(name));
     sets_.emplace(std::move(key), set);
     return set;
+}
+
+const FallbackFace* FontLibrary::emojiFace() {
+    if (emojiLooked_) return emoji_ ? &*emoji_ : nullptr;
+    emojiLooked_ = true;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("emoji"));
+    FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return nullptr;
+    FcBool color = FcFalse;
+    FcChar8* file = nullptr;
+    // A face without colour glyphs is no emoji face: the chain's faces draw emoji then.
+    if (FcPatternGetBool(match, FC_COLOR, 0, &color) == FcResultMatch && color &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        FallbackFace entry;
+        entry.file = reinterpret_cast<const char*>(file);
+        int index = 0;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) entry.index = index;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
+            entry.family = reinterpret_cast<const char*>(family);
+        }
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
+            entry.charset = FcCharSetCopy(charset);
+        }
+        emoji_ = std::move(entry);
+    }
+    FcPatternDestroy(match);
+    return emoji_ ? &*emoji_ : nullptr;
 }
 
 const FontFace* FontLibrary::face(const std::string& file, int index, double size) {
@@ -170,7 +219,10 @@ cairo_font_face_t* FontLibrary::cairoFace(const FontFace& face) {
     FT_Face ft = nullptr;
     cairo_font_face_t* cairo = nullptr;
     if (FT_New_Face(freetype_, face.file().c_str(), face.index(), &ft) == 0) {
-        cairo = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+        // Colour glyphs come from the bitmap strikes or colour layers, in their own colours.
+        const int flags = face.color() ? FT_LOAD_NO_HINTING | FT_LOAD_COLOR
+                                       : FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+        cairo = cairo_ft_font_face_create_for_ft_face(ft, flags);
     }
     cairoFaces_.emplace(std::move(key), cairo);
     return cairo;

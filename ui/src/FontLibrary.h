@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -49,6 +50,10 @@ public:
     // its own FreeType face, because Cairo resizes the faces it draws with. Text lock held.
     cairo_font_face_t* cairoFace(const FontFace& face);
 
+    // The colour emoji face fontconfig offers for "emoji", or null when it has none with
+    // colour glyphs. Text lock held.
+    const FallbackFace* emojiFace();
+
     // A shaping buffer for reuse. Text lock held.
     hb_buffer_t* buffer() { return buffer_; }
 
@@ -68,6 +73,8 @@ private:
     std::map<std::tuple<std::string, int, double>, std::unique_ptr<FontFace>> faces_;
     std::map<std::pair<std::string, double>, std::shared_ptr<FontSet>, std::less<>> sets_;
     std::map<std::pair<std::string, int>, cairo_font_face_t*> cairoFaces_;
+    bool emojiLooked_ = false;
+    std::optional<FallbackFace> emoji_;
 };
 
 }  // namespace ui::detail

@@ -42,4 +42,16 @@ const FontFace* FontSet::faceFor(char32_t codePoint) {
     return chosen;
 }
 
+const FontFace* FontSet::emojiFaceFor(char32_t codePoint) {
+    if (!emojiLoaded_) {
+        emojiLoaded_ = true;
+        if (const FallbackFace* entry = library_.emojiFace()) {
+            emoji_ = library_.face(entry->file, entry->index, size_);
+            emojiCharset_ = entry->charset;
+        }
+    }
+    if (!emoji_ || (emojiCharset_ && !FcCharSetHasChar(emojiCharset_, codePoint))) return nullptr;
+    return emoji_;
+}
+
 }  // namespace ui::detail

@@ -42,6 +42,10 @@ public:
     // missing-glyph box). Text lock held.
     const FontFace* faceFor(char32_t codePoint);
 
+    // The colour emoji face at this size, when the machine has one and it draws the code
+    // point; else null. Text lock held.
+    const FontFace* emojiFaceFor(char32_t codePoint);
+
 private:
     FontLibrary& library_;
     std::string name_;
@@ -51,6 +55,9 @@ private:
     size_t primaryEntry_ = 0;
     std::array<bool, 128> asciiInPrimary_{};
     std::unordered_map<char32_t, const FontFace*> chosen_;
+    bool emojiLoaded_ = false;
+    const FontFace* emoji_ = nullptr;
+    const FcCharSet* emojiCharset_ = nullptr;
 };
 
 }  // namespace ui::detail

@@ -462,14 +462,13 @@ private:
         const std::string& text = placeholder ? field.placeholder() : shown;
         const TextLayout layout = TextPainter::layout(text, font, detail::kNoWrap, 1, false);
         const double lineWidth = layout.lines.empty() ? 0 : layout.lines.front().width;
-        double x = inset;
-        switch (field.textAlignment()) {
-        case TextAlignment::center: x = inset + (textWidth - lineWidth) / 2; break;
-        case TextAlignment::right: x = inset + textWidth - lineWidth; break;
-        default: break;
+        const bool rightToLeft = !layout.lines.empty() && layout.lines.front().rightToLeft;
+        double x = TextPainter::alignedLeft(lineWidth, rightToLeft, inset, textWidth, field.textAlignment());
+        // While editing, a text longer than the field shows its end, where the caret is: the
+        // right end, or the left end of a right-to-left text.
+        if (field.isEditing() && !placeholder && lineWidth > textWidth) {
+            x = rightToLeft ? inset : inset + textWidth - lineWidth;
         }
-        // While editing, a text longer than the field shows its end, where the caret is.
-        if (field.isEditing() && !placeholder && lineWidth > textWidth) x = inset + textWidth - lineWidth;
         const double top = (h - font.lineHeight()) / 2;
         cairo_save(cr_);
         cairo_rectangle(cr_, inset, 0, textWidth, h);
@@ -480,10 +479,11 @@ private:
         }
         cairo_restore(cr_);
         if (field.isEditing()) {
-            double caretX = placeholder ? inset : x + lineWidth;
+            double caretX = placeholder ? inset : rightToLeft ? x : x + lineWidth;
             if (placeholder && field.textAlignment() == TextAlignment::center) caretX = inset + textWidth / 2;
             if (placeholder && field.textAlignment() == TextAlignment::right) caretX = inset + textWidth;
-            drawCaret(std::min(caretX, w - inset), (h - font.lineHeight()) / 2, font.lineHeight());
+            // The caret is 2 points wide: at the right edge it stays inside the field.
+            drawCaret(std::max(std::min(caretX, w - inset - 2), inset), (h - font.lineHeight()) / 2, font.lineHeight());
         }
     }
 
@@ -507,9 +507,11 @@ private:
             double caretTop = top;
             if (!layout.lines.empty() && !endsInBreak) {
                 const auto& last = layout.lines.back();
-                caretX = left + last.width;
-                if (view.textAlignment() == TextAlignment::center) caretX = left + (width + last.width) / 2;
-                if (view.textAlignment() == TextAlignment::right) caretX = left + width;
+                // The logical end of the last line: its right end, or its left end when the
+                // paragraph runs right to left.
+                const double lineLeft =
+                    TextPainter::alignedLeft(last.width, last.rightToLeft, left, width, view.textAlignment());
+                caretX = last.rightToLeft ? lineLeft : lineLeft + last.width;
                 caretTop = top + (lines - 1) * layout.lineHeight;
             } else if (endsInBreak) {
                 caretTop = top + (lines - 1) * layout.lineHeight;
@@ -560,12 +562,12 @@ private:
         cairo_fill(cr_);
     }
 
-    // The vertical indicator shows once the view has been asked to flash it, while the
-    // content is taller than the view.
+    // The vertical indicator shows while the content moves and shortly after (fading), and
+    // when the view flashes it, while the content is taller than the view.
     void drawScrollIndicator(const ScrollView& view, double w, double h) {
         const double content = view.contentSize().height;
-        if (!view.showsVerticalScrollIndicator() || view.scrollIndicatorFlashes() == 0 ||
-            content <= h || h <= 12) {
+        const double opacity = view.scrollIndicatorOpacity();
+        if (!view.showsVerticalScrollIndicator() || opacity <= 0 || content <= h || h <= 12) {
             return;
         }
         const double track = h - 6;
@@ -573,7 +575,7 @@ private:
         const double maxOffset = view.maxContentOffset().y;
         const double fraction = maxOffset > 0 ? std::clamp(view.contentOffset().y / maxOffset, 0.0, 1.0) : 0;
         roundedRect(cr_, w - 6, 3 + (track - length) * fraction, 3, length, 1.5);
-        cairo_set_source_rgba(cr_, 0, 0, 0, 0.35);
+        cairo_set_source_rgba(cr_, 0, 0, 0, 0.35 * opacity);
         cairo_fill(cr_);
     }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/RunLoop.h"
+
 namespace ui {
 
 ScrollView::ScrollView(Rect frame) : View(frame) {
@@ -25,7 +27,25 @@ void ScrollView::setContentOffset(Point offset, bool) {
     offset.y = std::clamp(offset.y, 0.0, max.y);
     if (offset == contentOffset()) return;
     setBounds(Rect(offset, bounds().size));
+    showIndicator();
     didScroll();
+}
+
+void ScrollView::flashScrollIndicators() {
+    ++flashes_;
+    showIndicator();
+}
+
+void ScrollView::showIndicator() {
+    indicatorShown_ = true;
+    indicatorShownAt_ = RunLoop::main().now();
+}
+
+double ScrollView::scrollIndicatorOpacity() const {
+    if (!indicatorShown_) return 0;
+    const double since = RunLoop::main().now() - indicatorShownAt_;
+    if (since <= kIndicatorHold) return 1;
+    return std::clamp(1 - (since - kIndicatorHold) / kIndicatorFade, 0.0, 1.0);
 }
 
 // Touch points arrive in content coordinates, which move as we scroll; the drag is measured

@@ -42,12 +42,27 @@ char32_t decodeUtf8(std::string_view s, size_t i, size_t& length) {
     return cp;
 }
 
-// Characters that belong to the character before them and must be shaped with its face.
+// Characters that belong to the character before them and must be shaped with its face:
+// marks, joiners, variation selectors, skin tones and the tags of subdivision flags.
 bool joinsPrevious(char32_t cp) {
     if (cp < 0x300) return false;
     return (U_GET_GC_MASK(cp) & U_GC_M_MASK) != 0 || cp == 0x200C || cp == 0x200D ||
            (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) ||
-           (cp >= 0x1F3FB && cp <= 0x1F3FF);
+           (cp >= 0x1F3FB && cp <= 0x1F3FF) || (cp >= 0xE0020 && cp <= 0xE007F);
+}
+
+bool isRegionalIndicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
+
+// Whether the character at the start of a sequence is shown as an emoji, given the character
+// after it: emoji that are pictures by default (unless a text selector follows), any emoji
+// character that a picture selector, a keycap or a skin tone follows, and flags.
+bool startsEmoji(char32_t cp, char32_t next) {
+    if (cp < 0x80 && cp != '#' && cp != '*' && (cp < '0' || cp > '9')) return false;
+    if (isRegionalIndicator(cp)) return true;
+    if (next == 0xFE0E) return false;
+    if (u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EMOJI_PRESENTATION)) return true;
+    return (next == 0xFE0F || next == 0x20E3 || (next >= 0x1F3FB && next <= 0x1F3FF)) &&
+           u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EMOJI);
 }
 
 // Length of the hard line break at `i`, or 0.
@@ -105,41 +120,117 @@ TextEngine::TextEngine() {
     UErrorCode status = U_ZERO_ERROR;
     lineBreaker_.reset(icu::BreakIterator::createLineInstance(icu::Locale::getDefault(), status));
     if (U_FAILURE(status) || !lineBreaker_) throw std::runtime_error("ICU line breaking unavailable");
+    bidi_ = ubidi_open();
+    if (!bidi_) throw std::runtime_error("ICU bidirectional layout unavailable");
+}
+
+void TextEngine::resolveLevels(std::string_view para) {
+    mixed_ = false;
+    paraLevel_ = 0;
+    // Right-to-left letters and the bidi controls all lie at U+0590 and above, whose UTF-8
+    // lead bytes are 0xD6 and above: a text without such a byte is left to right throughout.
+    if (std::none_of(para.begin(), para.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0xD6; })) {
+        return;
+    }
+    utf16_.clear();
+    size_t length = 0;
+    for (size_t i = 0; i < para.size(); i += length) {
+        const char32_t cp = decodeUtf8(para, i, length);
+        if (cp >= 0x10000) {
+            utf16_.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            utf16_.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            utf16_.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    if (utf16_.size() > static_cast<size_t>(INT32_MAX)) return;
+    UErrorCode status = U_ZERO_ERROR;
+    // The base direction is the first strong character's, left to right when there is none.
+    ubidi_setPara(bidi_, reinterpret_cast<const UChar*>(utf16_.data()),
+                  static_cast<int32_t>(utf16_.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
+    if (U_FAILURE(status)) return;
+    paraLevel_ = ubidi_getParaLevel(bidi_);
+    if (ubidi_getDirection(bidi_) == UBIDI_LTR) return;
+    const UBiDiLevel* levels = ubidi_getLevels(bidi_, &status);
+    if (U_FAILURE(status) || !levels) return;
+    levels_.resize(para.size());
+    size_t unit = 0;
+    for (size_t i = 0; i < para.size(); i += length) {
+        const char32_t cp = decodeUtf8(para, i, length);
+        std::fill_n(levels_.begin() + static_cast<std::ptrdiff_t>(i), length, levels[unit]);
+        unit += cp >= 0x10000 ? 2 : 1;
+    }
+    mixed_ = true;
 }
 
 void TextEngine::shapeRun(std::string_view para, size_t start, size_t end, const FontFace* face,
-                          bool inParagraph) {
+                          bool inParagraph, unsigned char level) {
+    if (inParagraph) runs_.push_back({start, end, glyphs_.size(), glyphs_.size(), level});
+    auto place = [&](unsigned glyph, unsigned cluster, hb_position_t advance, hb_position_t xOffset,
+                     hb_position_t yOffset) {
+        const FontFace* drawnWith = face;
+        if (glyph == 0 && replacement_ && inParagraph) {
+            // No face has the character (or the bytes are no UTF-8): the face's missing-glyph
+            // box may be blank, so the replacement character shows that something is there.
+            // Control characters stay invisible.
+            size_t length = 0;
+            const char32_t cp = decodeUtf8(para, cluster, length);
+            if (!u_iscntrl(static_cast<UChar32>(cp))) {
+                drawnWith = replacement_;
+                glyph = replacement_->glyphFor(0xFFFD);
+                advance = hb_font_get_glyph_h_advance(replacement_->hbFont(), glyph);
+                xOffset = 0;
+                yOffset = 0;
+            }
+        }
+        if (keepGlyphs_ || !inParagraph) glyphs_.push_back({drawnWith, glyph, cluster, advance, xOffset, yOffset});
+        if (!inParagraph) return;
+        if (para[cluster] == '\t') {
+            // A tab reaches the next tab stop, every 28 points from the paragraph's start.
+            constexpr long kTabStop = static_cast<long>(28 * kHbUnitsPerPoint);
+            advance = static_cast<hb_position_t>(kTabStop - total_ % kTabStop);
+            if (keepGlyphs_) glyphs_.back().advance = advance;
+        }
+        total_ += advance;
+        if (cluster < trimmedEnd_) trimmedTotal_ += advance;
+        prefix_[cluster + 1] += advance;
+        isClusterStart_[cluster] = 1;
+    };
+    if (inParagraph && std::all_of(para.begin() + static_cast<std::ptrdiff_t>(start),
+                                   para.begin() + static_cast<std::ptrdiff_t>(end),
+                                   [](char c) { return c == ' '; })) {
+        // The spaces between words of another face (Arabic, Hebrew, Chinese) make runs of
+        // their own; each is just the space's advance, which is what shaping it would give,
+        // without the cost of a shaping call.
+        const unsigned glyph = face->glyphFor(' ');
+        const hb_position_t advance = hb_font_get_glyph_h_advance(face->hbFont(), glyph);
+        for (size_t k = 0; k < end - start; ++k) {
+            const size_t i = level & 1 ? end - 1 - k : start + k;
+            place(glyph, static_cast<unsigned>(i), advance, 0, 0);
+        }
+        runs_.back().endGlyph = glyphs_.size();
+        return;
+    }
     hb_buffer_t* buffer = FontLibrary::instance().buffer();
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf8(buffer, para.data(), static_cast<int>(para.size()),
                        static_cast<unsigned>(start), static_cast<int>(end - start));
+    // The direction is the run's bidi level's; HarfBuzz then also mirrors brackets.
+    hb_buffer_set_direction(buffer, level & 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(face->hbFont(), buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
     for (unsigned i = 0; i < count; ++i) {
-        if (keepGlyphs_ || !inParagraph) {
-            glyphs_.push_back({face, info[i].codepoint, info[i].cluster, pos[i].x_advance,
-                               pos[i].x_offset, pos[i].y_offset});
-        }
-        if (inParagraph) {
-            const unsigned cluster = info[i].cluster;
-            if (para[cluster] == '\t') {
-                // A tab reaches the next tab stop, every 28 points from the paragraph's start.
-                constexpr long kTabStop = static_cast<long>(28 * kHbUnitsPerPoint);
-                pos[i].x_advance = static_cast<hb_position_t>(kTabStop - total_ % kTabStop);
-                if (keepGlyphs_) glyphs_.back().advance = pos[i].x_advance;
-            }
-            total_ += pos[i].x_advance;
-            if (cluster < trimmedEnd_) trimmedTotal_ += pos[i].x_advance;
-            prefix_[cluster + 1] += pos[i].x_advance;
-            isClusterStart_[cluster] = 1;
-        }
+        place(info[i].codepoint, info[i].cluster, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset);
     }
+    if (inParagraph) runs_.back().endGlyph = glyphs_.size();
 }
 
-void TextEngine::shapeChunked(std::string_view para, size_t start, size_t end, const FontFace* face) {
+void TextEngine::shapeChunked(std::string_view para, size_t start, size_t end, const FontFace* face,
+                              unsigned char level) {
     // Very long runs are shaped in pieces that end after a space, so that HarfBuzz's buffer
     // stays small for a text of many megabytes; nothing joins or kerns across a space.
     constexpr size_t kChunk = 16384;
@@ -151,33 +242,66 @@ void TextEngine::shapeChunked(std::string_view para, size_t start, size_t end, c
             cut = start + kChunk;
             while (cut > start && (static_cast<unsigned char>(para[cut]) & 0xC0) == 0x80) --cut;
         }
-        shapeRun(para, start, cut, face, true);
+        shapeRun(para, start, cut, face, true, level);
         start = cut;
     }
-    shapeRun(para, start, end, face, true);
+    shapeRun(para, start, end, face, true, level);
 }
 
 void TextEngine::shapeParagraph(std::string_view para, FontSet& font, bool keepGlyphs) {
     glyphs_.clear();
+    runs_.clear();
     keepGlyphs_ = keepGlyphs;
     total_ = 0;
     trimmedTotal_ = 0;
     trimmedEnd_ = trimEnd(para, 0, para.size());
     prefix_.assign(para.size() + 1, 0);
     isClusterStart_.assign(para.size() + 1, 0);
+    resolveLevels(para);
+    replacement_ = font.faceFor(0xFFFD);
+    if (replacement_ && replacement_->glyphFor(0xFFFD) == 0) replacement_ = nullptr;
     const FontFace* runFace = nullptr;
+    bool runIsEmoji = false;
+    unsigned char runLevel = 0;
     size_t runStart = 0;
     size_t length = 0;
+    char32_t previous = 0;
     for (size_t i = 0; i < para.size(); i += length) {
         const char32_t cp = decodeUtf8(para, i, length);
-        const FontFace* face = runFace && joinsPrevious(cp) ? runFace : font.faceFor(cp);
-        if (face != runFace) {
-            if (runFace) shapeChunked(para, runStart, i, runFace);
+        const unsigned char level = mixed_ ? levels_[i] : 0;
+        const FontFace* face = nullptr;
+        bool emoji = false;
+        if (runFace && (joinsPrevious(cp) || (runIsEmoji && previous == 0x200D))) {
+            // Marks stay with their base; a joiner inside an emoji sequence joins the next
+            // picture to it, so that HarfBuzz can make the sequence one glyph.
+            face = runFace;
+            emoji = runIsEmoji;
+        } else if (cp == ' ' && runFace && (level & 1) && level == runLevel && !runIsEmoji &&
+                   runFace->glyphFor(' ') != 0) {
+            // Words of a right-to-left script keep the spaces between them in their run, so
+            // that a sentence is shaped in one go. Left-to-right text keeps the primary
+            // face's spaces, with which its layouts have always been measured.
+            face = runFace;
+        } else {
+            char32_t next = 0;
+            if (i + length < para.size() && (cp >= 0x80 || cp == '#' || cp == '*' || (cp >= '0' && cp <= '9'))) {
+                size_t nextLength = 0;
+                next = decodeUtf8(para, i + length, nextLength);
+            }
+            if (startsEmoji(cp, next)) face = font.emojiFaceFor(cp);
+            emoji = face != nullptr;
+            if (!face) face = font.faceFor(cp);
+        }
+        if (face != runFace || level != runLevel) {
+            if (runFace) shapeChunked(para, runStart, i, runFace, runLevel);
             runFace = face;
+            runLevel = level;
             runStart = i;
         }
+        runIsEmoji = emoji;
+        previous = cp;
     }
-    if (runFace) shapeChunked(para, runStart, para.size(), runFace);
+    if (runFace) shapeChunked(para, runStart, para.size(), runFace, runLevel);
 }
 
 void TextEngine::breakParagraph(std::string_view para, double maxWidth, bool keep,
@@ -245,26 +369,54 @@ void TextEngine::breakParagraph(std::string_view para, double maxWidth, bool kee
 }
 
 void TextEngine::placeLines(std::string_view para, std::vector<TextLine>& out) const {
-    const size_t first = out.size();
-    out.resize(first + lines_.size());
-    std::vector<long> pens(lines_.size(), 0);
-    for (const ShapedGlyph& g : glyphs_) {
-        // The line whose range holds the glyph's cluster.
-        auto it = std::upper_bound(lines_.begin(), lines_.end(), g.cluster,
-                                   [](unsigned c, const LineRange& r) { return c < r.start; });
-        if (it == lines_.begin()) continue;
-        const size_t li = static_cast<size_t>(it - lines_.begin()) - 1;
-        if (g.cluster >= lines_[li].trimmed) continue;
-        TextLine& line = out[first + li];
-        const char c = para[g.cluster];
-        line.glyphs.push_back({g.face, g.glyph,
-                               static_cast<double>(pens[li] + g.xOffset) / kHbUnitsPerPoint,
-                               -g.yOffset / kHbUnitsPerPoint, g.advance / kHbUnitsPerPoint,
-                               c == ' ' || c == '\t'});
-        pens[li] += g.advance;
-    }
-    for (size_t li = 0; li < lines_.size(); ++li) {
-        out[first + li].width = static_cast<double>(pens[li]) / kHbUnitsPerPoint;
+    std::vector<size_t> lineRuns;
+    std::vector<UBiDiLevel> runLevels;
+    std::vector<int32_t> visual;
+    auto run = runs_.begin();
+    for (const LineRange& range : lines_) {
+        TextLine& line = out.emplace_back();
+        line.rightToLeft = paraLevel_ & 1;
+        // The runs that hold some of the line, in logical order.
+        while (run != runs_.end() && run->end <= range.start) ++run;
+        lineRuns.clear();
+        runLevels.clear();
+        for (auto r = run; r != runs_.end() && r->start < range.trimmed; ++r) {
+            lineRuns.push_back(static_cast<size_t>(r - runs_.begin()));
+            runLevels.push_back(r->level);
+        }
+        // Visual order: runs of higher levels reversed, as the bidi algorithm reorders them.
+        visual.resize(lineRuns.size());
+        if (mixed_ && !lineRuns.empty()) {
+            ubidi_reorderVisual(runLevels.data(), static_cast<int32_t>(runLevels.size()), visual.data());
+        } else {
+            for (size_t k = 0; k < visual.size(); ++k) visual[k] = static_cast<int32_t>(k);
+        }
+        long pen = 0;
+        for (int32_t index : visual) {
+            const ShapedRun& r = runs_[lineRuns[static_cast<size_t>(index)]];
+            // A run's clusters rise (left to right) or fall (right to left) along its glyphs,
+            // so the glyphs on this line are one stretch of them.
+            const auto first = glyphs_.begin() + static_cast<std::ptrdiff_t>(r.firstGlyph);
+            const auto last = glyphs_.begin() + static_cast<std::ptrdiff_t>(r.endGlyph);
+            auto from = first;
+            auto to = last;
+            if (r.level & 1) {
+                from = std::partition_point(first, last, [&](const ShapedGlyph& g) { return g.cluster >= range.trimmed; });
+                to = std::partition_point(from, last, [&](const ShapedGlyph& g) { return g.cluster >= range.start; });
+            } else {
+                from = std::partition_point(first, last, [&](const ShapedGlyph& g) { return g.cluster < range.start; });
+                to = std::partition_point(from, last, [&](const ShapedGlyph& g) { return g.cluster < range.trimmed; });
+            }
+            for (auto g = from; g != to; ++g) {
+                const char c = para[g->cluster];
+                line.glyphs.push_back({g->face, g->glyph,
+                                       static_cast<double>(pen + g->xOffset) / kHbUnitsPerPoint,
+                                       -g->yOffset / kHbUnitsPerPoint, g->advance / kHbUnitsPerPoint,
+                                       c == ' ' || c == '\t'});
+                pen += g->advance;
+            }
+        }
+        line.width = static_cast<double>(pen) / kHbUnitsPerPoint;
     }
 }
 
@@ -298,8 +450,9 @@ TextLayout TextEngine::layout(std::string_view text, FontSet& font, double maxWi
         lines_.clear();
         size_t count = layout.lines.size();
         long widest = 0;
-        // One line more than allowed tells whether the paragraph goes on.
-        breakParagraph(para, maxWidth, true, limit + 1, count, widest);
+        // One line more than allowed tells whether the paragraph goes on (without a limit,
+        // limit + 1 would wrap round to none).
+        breakParagraph(para, maxWidth, true, limit == SIZE_MAX ? SIZE_MAX : limit + 1, count, widest);
         if (layout.lines.size() + lines_.size() > limit) {
             lines_.resize(limit - layout.lines.size());
             // The last kept line runs on to the end of the paragraph, to be cut below.
@@ -318,22 +471,44 @@ TextLayout TextEngine::layout(std::string_view text, FontSet& font, double maxWi
         double ellipsisWidth = 0;
         for (const ShapedGlyph& g : glyphs_) ellipsisWidth += g.advance / kHbUnitsPerPoint;
         TextLine& line = layout.lines.back();
-        auto lineEnd = [&line] {
-            return line.glyphs.empty() ? 0.0 : line.glyphs.back().x + line.glyphs.back().advance;
-        };
         const double room = std::isfinite(maxWidth) ? maxWidth : kNoWrap;
-        while (!line.glyphs.empty() &&
-               (lineEnd() + ellipsisWidth > room + kSlack || line.glyphs.back().whitespace)) {
-            line.glyphs.pop_back();
-        }
-        double pen = lineEnd();
+        std::vector<PlacedGlyph> dotGlyphs;
+        double pen = 0;
         for (const ShapedGlyph& g : glyphs_) {
-            line.glyphs.push_back({g.face, g.glyph, pen + g.xOffset / kHbUnitsPerPoint,
-                                   -g.yOffset / kHbUnitsPerPoint, g.advance / kHbUnitsPerPoint,
-                                   false});
+            dotGlyphs.push_back({g.face, g.glyph, pen + g.xOffset / kHbUnitsPerPoint,
+                                 -g.yOffset / kHbUnitsPerPoint, g.advance / kHbUnitsPerPoint, false});
             pen += g.advance / kHbUnitsPerPoint;
         }
-        line.width = pen;
+        if (line.rightToLeft) {
+            // The cut-off text follows the line's left end: drop glyphs from the left and
+            // put the ellipsis there.
+            size_t drop = 0;
+            auto restWidth = [&] {
+                return drop >= line.glyphs.size() ? 0.0 : line.width - line.glyphs[drop].x;
+            };
+            while (drop < line.glyphs.size() &&
+                   (restWidth() + ellipsisWidth > room + kSlack || line.glyphs[drop].whitespace)) {
+                ++drop;
+            }
+            const double shift = drop < line.glyphs.size() ? line.glyphs[drop].x : 0;
+            const double rest = restWidth();
+            line.glyphs.erase(line.glyphs.begin(), line.glyphs.begin() + static_cast<std::ptrdiff_t>(drop));
+            for (PlacedGlyph& g : line.glyphs) g.x += ellipsisWidth - shift;
+            line.glyphs.insert(line.glyphs.begin(), dotGlyphs.begin(), dotGlyphs.end());
+            line.width = ellipsisWidth + rest;
+        } else {
+            auto lineEnd = [&line] {
+                return line.glyphs.empty() ? 0.0 : line.glyphs.back().x + line.glyphs.back().advance;
+            };
+            while (!line.glyphs.empty() &&
+                   (lineEnd() + ellipsisWidth > room + kSlack || line.glyphs.back().whitespace)) {
+                line.glyphs.pop_back();
+            }
+            const double end = lineEnd();
+            for (PlacedGlyph& g : dotGlyphs) g.x += end;
+            line.glyphs.insert(line.glyphs.end(), dotGlyphs.begin(), dotGlyphs.end());
+            line.width = end + ellipsisWidth;
+        }
     }
     return layout;
 }

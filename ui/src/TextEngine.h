@@ -1,6 +1,9 @@
-// Shapes and breaks text into lines: HarfBuzz shapes each run of characters with the face of
-// the font set that has them, ICU's line break rules choose where lines may end, and lines
-// are filled greedily; a word wider than the line is broken between characters. Hard line
+// Shapes and breaks text into lines: ICU's bidirectional algorithm resolves each paragraph's
+// direction (from its first strong character) and the level of every character, HarfBuzz
+// shapes each run of one face and one level in that run's direction, emoji sequences with the
+// colour emoji face, ICU's line break rules choose where lines may end, and lines are filled
+// greedily in logical order and then ordered visually; a word wider than the line is broken
+// between characters. Hard line
 // breaks (LF, CR, CRLF, VT, FF, NEL, LS, PS) always end a line. Widths exclude the whitespace
 // at the end of a wrapped line. One per process; every call needs the text lock
 // (FontLibrary::mutex), which also guards the scratch buffers kept here between calls.
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
 
 #include "FontSet.h"
 #include "TextLayout.h"
@@ -46,6 +50,16 @@ private:
         int xOffset;
         int yOffset;
     };
+    // A run shaped in one go: bytes [start, end) of the paragraph at one bidi level, whose
+    // glyphs are glyphs_[firstGlyph, endGlyph) in visual order (clusters descending when the
+    // level is odd).
+    struct ShapedRun {
+        size_t start;
+        size_t end;
+        size_t firstGlyph;
+        size_t endGlyph;
+        unsigned char level;
+    };
     struct LineRange {
         size_t start;
         size_t end;       // where the next line starts
@@ -60,8 +74,12 @@ private:
     // Shapes [start, end) of `para` with one face. A run of the paragraph adds to its
     // accounting; any other run (the ellipsis) only adds its glyphs.
     void shapeRun(std::string_view para, size_t start, size_t end, const FontFace* face,
-                  bool inParagraph);
-    void shapeChunked(std::string_view para, size_t start, size_t end, const FontFace* face);
+                  bool inParagraph, unsigned char level = 0);
+    void shapeChunked(std::string_view para, size_t start, size_t end, const FontFace* face,
+                      unsigned char level);
+    // Resolves the paragraph's base level and, when it holds right-to-left text or bidi
+    // controls, the level of every byte (levels_); else leaves everything at level 0.
+    void resolveLevels(std::string_view para);
     // Breaks the shaped paragraph into lines no wider than maxWidth (kNoWrap: one line).
     // Counts the lines and keeps the widest; stores the ranges in lines_ when `keep` is set,
     // stopping after stopAfter lines.
@@ -71,6 +89,14 @@ private:
     void placeLines(std::string_view para, std::vector<TextLine>& out) const;
 
     std::unique_ptr<icu::BreakIterator> lineBreaker_;
+    UBiDi* bidi_ = nullptr;
+    bool mixed_ = false;  // levels_ holds the levels; else every byte is at level 0
+    unsigned char paraLevel_ = 0;
+    std::vector<unsigned char> levels_;
+    std::vector<char16_t> utf16_;
+    std::vector<ShapedRun> runs_;
+    // The face that draws U+FFFD, shown for characters no face has; null when none has it.
+    const FontFace* replacement_ = nullptr;
     std::vector<ShapedGlyph> glyphs_;
     bool keepGlyphs_ = true;
     long total_ = 0;

@@ -19,8 +19,11 @@ struct PlacedGlyph {
 };
 
 struct TextLine {
-    std::vector<PlacedGlyph> glyphs;
+    std::vector<PlacedGlyph> glyphs;  // in visual order, left to right
     double width = 0;
+    // The paragraph runs right to left: its logical end (where typing goes on) is the line's
+    // left end.
+    bool rightToLeft = false;
 };
 
 struct TextLayout {

@@ -54,18 +54,23 @@ void TextPainter::drawLine(cairo_t* cr, const TextLine& line, double x, double b
     cairo_restore(cr);
 }
 
+double TextPainter::alignedLeft(double lineWidth, bool rightToLeft, double left, double width,
+                                TextAlignment alignment) {
+    switch (alignment) {
+    case TextAlignment::center: return left + (width - lineWidth) / 2;
+    case TextAlignment::right: return left + width - lineWidth;
+    case TextAlignment::natural: return rightToLeft ? left + width - lineWidth : left;
+    case TextAlignment::left:
+    case TextAlignment::justified: break;
+    }
+    return left;
+}
+
 void TextPainter::draw(cairo_t* cr, const TextLayout& layout, double left, double top,
                        double width, TextAlignment alignment, Color color) {
     double lineTop = top;
     for (const TextLine& line : layout.lines) {
-        double x = left;
-        switch (alignment) {
-        case TextAlignment::center: x = left + (width - line.width) / 2; break;
-        case TextAlignment::right: x = left + width - line.width; break;
-        case TextAlignment::left:
-        case TextAlignment::natural:
-        case TextAlignment::justified: break;
-        }
+        const double x = alignedLeft(line.width, line.rightToLeft, left, width, alignment);
         drawLine(cr, line, x, lineTop + layout.baseline, color);
         lineTop += layout.lineHeight;
     }

@@ -25,6 +25,11 @@ public:
     static void draw(cairo_t* cr, const TextLayout& layout, double left, double top, double width,
                      TextAlignment alignment, Color color);
 
+    // Where a line of `lineWidth` starts when aligned within [left, left + width]. Natural
+    // alignment follows the paragraph's direction: right-to-left paragraphs sit at the right.
+    static double alignedLeft(double lineWidth, bool rightToLeft, double left, double width,
+                              TextAlignment alignment);
+
     // Draws one line with its baseline's left end at (x, baseline).
     static void drawLine(cairo_t* cr, const TextLine& line, double x, double baseline, Color color);
 };

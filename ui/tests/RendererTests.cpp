@@ -24,6 +24,10 @@
 #include "ui/Switch.h"
 #include "ui/TextField.h"
 #include "ui/TextMeasurer.h"
+#include "ui/TextView.h"
+#include "ui/RunLoop.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 
@@ -195,6 +199,193 @@ TEST(RendererTest, ControlsMatchTheReviewedReferences) {
     expectMatchesReference(*scene.window, 2, "controls@2x.png");
 }
 
+// A dialog in the shape the plug-in builds: a title, a wrapped message, a titled text field
+// being typed in, and two buttons. Every text is the caller's.
+struct TextDialog {
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect(0, 0, 320, 250));
+    std::shared_ptr<TextField> field;
+
+    TextDialog(const std::string& title, const std::string& message, const std::string& fieldTitle,
+               const std::string& value, const std::string& cancelTitle, const std::string& okTitle) {
+        window->setBackgroundColor(Color::rgb255(237, 237, 237));
+        window->addSubview(label(Rect(16, 16, 288, 24), title, FontSpec{"Helvetica Bold", 20}, TextAlignment::center));
+        auto text = label(Rect(16, 46, 288, 90), message, FontSpec{"Helvetica", 15});
+        text->setNumberOfLines(0);
+        window->addSubview(text);
+        window->addSubview(label(Rect(16, 150, 80, 30), fieldTitle, FontSpec{"Helvetica", 15}, TextAlignment::right));
+        field = std::make_shared<TextField>(Rect(101, 150, 203, 30));
+        field->setBorderStyle(TextBorderStyle::roundedRect);
+        field->setFont(FontSpec{"Helvetica", 15});
+        field->setText(value);
+        window->addSubview(field);
+        auto line = std::make_shared<View>(Rect(0, 199, 320, 1));
+        line->setBackgroundColor(Color::rgb255(199, 199, 199));
+        window->addSubview(line);
+        auto divider = std::make_shared<View>(Rect(160, 200, 1, 50));
+        divider->setBackgroundColor(Color::rgb255(199, 199, 199));
+        window->addSubview(divider);
+        auto cancel = std::make_shared<Button>(Rect(0, 200, 160, 50));
+        cancel->setTitle(cancelTitle);
+        cancel->setTitleFont(FontSpec{"Helvetica", 18});
+        cancel->setTitleColor(kBlue);
+        window->addSubview(cancel);
+        auto ok = std::make_shared<Button>(Rect(161, 200, 159, 50));
+        ok->setTitle(okTitle);
+        ok->setTitleFont(FontSpec{"Helvetica Bold", 18});
+        ok->setTitleColor(kBlue);
+        window->addSubview(ok);
+        window->makeKeyAndVisible();
+        field->becomeFirstResponder();
+    }
+    ~TextDialog() { field->resignFirstResponder(); }
+};
+
+TEST(RendererTest, ScriptsAndEmojiMatchTheReviewedReferences) {
+    struct Case {
+        const char* reference;
+        std::vector<std::string> texts;  // title, message, field title, value, cancel, OK
+    };
+    // Arabic and Hebrew paragraphs run right to left with their numbers left to right; the
+    // mixed one starts in English, so it runs left to right with the Hebrew reversed inside;
+    // emoji are in colour, the family and the flag one picture each.
+    const std::string arabicMessage =
+        "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83. \xD8\xA3\xD8\xAF\xD8\xAE\xD9\x84 "
+        "\xD8\xB1\xD9\x82\xD9\x85 \xD8\xA7\xD9\x84\xD8\xB7\xD9\x84\xD8\xA8 2024 \xD9\x84\xD9\x84\xD9\x85\xD8\xAA\xD8\xA7\xD8\xA8\xD8\xB9\xD8\xA9. "
+        "\xD8\xB4\xD9\x83\xD8\xB1\xD8\xA7 \xD9\x84\xD9\x83!";
+    const std::string hebrewMessage =
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D. \xD7\x94\xD7\x96\xD7\x9F \xD7\x90\xD7\xAA \xD7\x9E\xD7\xA1\xD7\xA4\xD7\xA8 "
+        "\xD7\x94\xD7\x94\xD7\x96\xD7\x9E\xD7\xA0\xD7\x94 (12345) \xD7\x95\xD7\x9C\xD7\x97\xD7\xA5 \xD7\xA2\xD7\x9C "
+        "\xD7\x90\xD7\x99\xD7\xA9\xD7\x95\xD7\xA8.";
+    const Case cases[] = {
+        {"dialog-arabic@2x.png",
+         {"\xD8\xAA\xD8\xA3\xD9\x83\xD9\x8A\xD8\xAF \xD8\xA7\xD9\x84\xD8\xB7\xD9\x84\xD8\xA8",
+                    arabicMessage, "\xD8\xA7\xD9\x84\xD8\xA7\xD8\xB3\xD9\x85",
+                    "\xD8\xB3\xD8\xA7\xD8\xB1\xD8\xA9 \xD8\xB9\xD9\x84\xD9\x8A",
+                    "\xD8\xA5\xD9\x84\xD8\xBA\xD8\xA7\xD8\xA1", "\xD9\x85\xD9\x88\xD8\xA7\xD9\x81\xD9\x82"}},
+        {"dialog-hebrew@2x.png",
+         {"\xD7\x90\xD7\x99\xD7\xA9\xD7\x95\xD7\xA8 \xD7\x94\xD7\x96\xD7\x9E\xD7\xA0\xD7\x94", hebrewMessage,
+                    "\xD7\xA9\xD7\x9D", "\xD7\x93\xD7\x95\xD7\x93 \xD7\x9B\xD7\x94\xD7\x9F",
+                    "\xD7\x91\xD7\x99\xD7\x98\xD7\x95\xD7\x9C", "\xD7\x90\xD7\x99\xD7\xA9\xD7\x95\xD7\xA8"}},
+        {"dialog-mixed@2x.png",
+         {"Order \xD7\x94\xD7\x96\xD7\x9E\xD7\xA0\xD7\x94 42",
+                    "Ship order 42 to \xD7\xAA\xD7\x9C \xD7\x90\xD7\x91\xD7\x99\xD7\x91 and "
+                    "\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9 by 3 May; "
+                    "\xD7\x94\xD7\x9E\xD7\x97\xD7\x99\xD7\xA8 120 \xE2\x82\xAA \xD7\x9B\xD7\x95\xD7\x9C\xD7\x9C "
+                    "\xD7\x9E\xD7\xA2\xD7\x9E.",
+                    "Name", "Ada \xD7\x9C\xD7\x95\xD7\x99", "Cancel", "OK"}},
+        {"dialog-emoji@2x.png",
+         {"Delivery \xF0\x9F\x9A\x9A \xF0\x9F\x8E\x89",
+                    "Your parcel \xF0\x9F\x93\xA6 is on its way \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD to the family "
+                    "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 in \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA. "
+                    "Rate us: \xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90 \xE2\x98\xBA\xEF\xB8\x8F",
+                    "Note", "Thanks \xF0\x9F\x99\x8F", "Later \xE2\x8F\xB0", "OK \xE2\x9C\x85"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const auto& t = c.texts;
+        TextDialog dialog(t[0], t[1], t[2], t[3], t[4], t[5]);
+        expectMatchesReference(*dialog.window, 2, c.reference);
+    }
+}
+
+// Rows as the dialog's lists and menus make them: white rows of text with the selected row
+// highlighted; "-" rows of a menu are 2-point bars in the separator grey.
+struct Choices : TableViewDataSource, TableViewDelegate {
+    std::vector<std::string> items;
+    int selected = -1;
+
+    int numberOfRows(TableView&) override { return static_cast<int>(items.size()); }
+    double heightForRow(TableView&, int row) override { return isBar(row) ? 2 : 40; }
+    bool isBar(int row) const { return items[static_cast<size_t>(row)] == "-"; }
+    std::shared_ptr<TableViewCell> cellForRow(TableView& table, int row) override {
+        auto cell = table.dequeueReusableCell("cell");
+        if (!cell) cell = std::make_shared<TableViewCell>("cell");
+        cell->textLabel().setFont(FontSpec{"Helvetica", 15});
+        if (isBar(row)) {
+            cell->textLabel().setText("");
+            cell->setBackgroundColor(Color::rgb255(199, 199, 199));
+            cell->setSelectedBackgroundView(nullptr);
+            return cell;
+        }
+        cell->textLabel().setText(items[static_cast<size_t>(row)]);
+        cell->textLabel().setTextColor(row == selected ? Color::white() : Color::black());
+        cell->setBackgroundColor(Color::white());
+        auto highlight = std::make_shared<View>();
+        highlight->setBackgroundColor(Color::rgb255(17, 108, 214));
+        cell->setSelectedBackgroundView(std::move(highlight));
+        return cell;
+    }
+};
+
+TEST(RendererTest, ListsAndMenusMatchTheReviewedReferences) {
+    RunLoop::main().clear();
+    RunLoop::main().useVirtualClock();
+    // A list of six colours, three in sight, scrolled to its selected last row: the indicator
+    // shows that there is more above.
+    {
+        Choices colours;
+        colours.items = {"Red", "Green", "Blue", "Yellow", "Violet", "Black"};
+        colours.selected = 5;
+        auto root = std::make_shared<View>(Rect(0, 0, 240, 140));
+        root->setBackgroundColor(Color::rgb255(237, 237, 237));
+        auto table = std::make_shared<TableView>(Rect(20, 10, 200, 120));
+        table->setRowHeight(40);
+        table->setDataSource(&colours);
+        table->setDelegate(&colours);
+        table->layer().borderWidth = 1;
+        table->layer().borderColor = Color::rgb255(199, 199, 199);
+        root->addSubview(table);
+        table->selectRow(5, false, ScrollPosition::bottom);
+        RunLoop::main().advance(0.5);
+        expectMatchesReference(*root, 2, "list-scrolled@2x.png");
+        // Once it has faded, the picture differs only where the indicator was.
+        RunLoop::main().advance(ScrollView::kIndicatorHold + ScrollView::kIndicatorFade);
+        const auto faded = Renderer::render(*root, 2);
+        RunLoop::main().clear();
+        table->flashScrollIndicators();
+        const auto shown = Renderer::render(*root, 2);
+        const auto a = faded->rgba();
+        const auto b = shown->rgba();
+        int differing = 0;
+        int outside = 0;
+        for (int y = 0; y < faded->pixelHeight(); ++y) {
+            for (int x = 0; x < faded->pixelWidth(); ++x) {
+                const size_t i = (static_cast<size_t>(y) * faded->pixelWidth() + x) * 4;
+                if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) {
+                    ++differing;
+                    if (x < 2 * (220 - 8)) ++outside;
+                }
+            }
+        }
+        EXPECT_GT(differing, 50);
+        EXPECT_EQ(outside, 0);
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+    }
+    // An open menu: rows in one table with rounded corners, and its "-" entries as thin bars.
+    {
+        Choices times;
+        times.items = {"Morning", "Afternoon", "-", "Evening", "Night", "-", "Never"};
+        times.selected = 3;
+        auto root = std::make_shared<View>(Rect(0, 0, 240, 230));
+        root->setBackgroundColor(Color::rgb255(237, 237, 237));
+        auto table = std::make_shared<TableView>(Rect(20, 10, 200, 5 * 40 + 2 * 2));
+        table->setSeparatorStyle(TableSeparatorStyle::none);
+        table->setDataSource(&times);
+        table->setDelegate(&times);
+        table->setBackgroundColor(Color::white());
+        table->layer().cornerRadius = 5;
+        table->layer().borderWidth = 1;
+        table->layer().borderColor = Color::rgb255(199, 199, 199);
+        root->addSubview(table);
+        table->selectRow(3);
+        expectMatchesReference(*root, 2, "menu-separators@2x.png");
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+    }
+    RunLoop::main().clear();
+}
+
 struct Ink {
     int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
 };
@@ -221,11 +412,17 @@ TEST(RendererTest, TextIsDrawnWithinItsMeasuredBox) {
         const char* text;
         const char* font;
         double size;
+        double overhang = 1;  // pixels a glyph may reach past the box
     };
     const Case cases[] = {{"OK", "Helvetica Bold", 18},
                           {"Cancel", "Helvetica", 18},
                           {"Wide WWWWWW text", "Helvetica", 15},
-                          {"こんにちは", "Helvetica", 15}};
+                          {"こんにちは", "Helvetica", 15},
+                          {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 OK", "Helvetica", 15},
+                          {"\xF0\x9F\x9A\x9A\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", "Helvetica", 15},
+                          // No face has this character: the replacement character is drawn,
+                          // from a face a little taller than the primary one.
+                          {"\xF4\x8F\xBF\xBD", "Helvetica", 15, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const Font font(c.font, c.size);
@@ -240,8 +437,8 @@ TEST(RendererTest, TextIsDrawnWithinItsMeasuredBox) {
             EXPECT_GE(ink.left, std::floor(10 * scale) - 1);
             EXPECT_LE(ink.right, std::ceil((10 + measured.width) * scale) + 1);
             EXPECT_GE(ink.right - ink.left + 1, 0.85 * measured.width * scale);
-            EXPECT_GE(ink.top, std::floor(5 * scale) - 1);
-            EXPECT_LE(ink.bottom, std::ceil((5 + measured.height) * scale) + 1);
+            EXPECT_GE(ink.top, std::floor(5 * scale) - c.overhang);
+            EXPECT_LE(ink.bottom, std::ceil((5 + measured.height) * scale) + c.overhang);
         }
     }
 }
@@ -263,6 +460,84 @@ TEST(RendererTest, LongTitlesAreCutWithinTheirLabel) {
         EXPECT_LE(ink.right, 2 * 90 + 1);
         EXPECT_GE(ink.right, 2 * 70);  // filled up to the ellipsis, not left short
         EXPECT_LE(ink.bottom, 2 * (10 + c.height) + 1);
+    }
+}
+
+TEST(RendererTest, TextViewsDrawEveryWrappedLine) {
+    auto root = std::make_shared<View>(Rect(0, 0, 200, 120));
+    root->setBackgroundColor(Color::white());
+    auto area = std::make_shared<TextView>(Rect(0, 0, 200, 120));
+    area->setBackgroundColor(Color::white());
+    area->setFont(FontSpec{"Helvetica", 15});
+    area->setText("Deliver to the back door of the warehouse, not to the shop at the front.");
+    root->addSubview(area);
+    const Ink ink = inkOf(*Renderer::render(*root, 1));
+    // Three lines or more, not none.
+    ASSERT_GE(ink.right, 0);
+    EXPECT_GE(ink.bottom - ink.top, 2 * Font("Helvetica", 15).lineHeight());
+}
+
+TEST(RendererTest, NaturalAlignmentFollowsTheParagraphsDirection) {
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    struct Case {
+        std::string text;
+        TextAlignment alignment;
+        bool atRight;
+    };
+    const Case cases[] = {
+        {hebrew, TextAlignment::natural, true},
+        {"Hello", TextAlignment::natural, false},
+        {hebrew, TextAlignment::left, false},  // an alignment asked for stays
+        {"Hello", TextAlignment::right, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto root = std::make_shared<View>(Rect(0, 0, 300, 30));
+        root->setBackgroundColor(Color::white());
+        root->addSubview(label(Rect(0, 0, 300, 30), c.text, FontSpec{"Helvetica", 15}, c.alignment));
+        const Ink ink = inkOf(*Renderer::render(*root, 1));
+        ASSERT_GE(ink.right, 0);
+        if (c.atRight) {
+            EXPECT_GT(ink.left, 200);
+        } else {
+            EXPECT_LT(ink.right, 100);
+        }
+    }
+}
+
+TEST(RendererTest, TheCaretOfRightToLeftTextSitsAtItsLogicalEnd) {
+    const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    struct Case {
+        std::string text;
+        bool caretAtLeft;
+    };
+    for (const Case& c : {Case{hebrew + " " + hebrew, true}, Case{"Hello", false}}) {
+        SCOPED_TRACE(c.text);
+        auto window = std::make_shared<Window>(Rect(0, 0, 200, 40));
+        window->setBackgroundColor(Color::white());
+        auto field = std::make_shared<TextField>(Rect(0, 0, 200, 40));
+        field->setFont(FontSpec{"Helvetica", 15});
+        field->setTextAlignment(TextAlignment::right);
+        field->setText(c.text);
+        window->addSubview(field);
+        window->makeKeyAndVisible();
+        field->becomeFirstResponder();
+        const auto image = Renderer::render(*window, 1);
+        field->resignFirstResponder();
+        // The caret is the only tinted ink: find its column.
+        const auto px = image->rgba();
+        int caret = -1;
+        for (int x = 0; x < image->pixelWidth() && caret < 0; ++x) {
+            const std::uint8_t* p = &px[(20 * static_cast<size_t>(image->pixelWidth()) + x) * 4];
+            if (p[2] > 150 && p[0] < 150) caret = x;
+        }
+        ASSERT_GE(caret, 0);
+        const double width = TextMeasurer::singleLineSize(c.text, Font("Helvetica", 15)).width;
+        if (c.caretAtLeft) {
+            EXPECT_NEAR(caret, 200 - width, 12);
+        } else {
+            EXPECT_GT(caret, 200 - 12);
+        }
     }
 }
 

@@ -140,5 +140,27 @@ TEST_F(Tables, ReloadWithFewerRowsDropsAStaleSelectionAndMissingCellsDoNotCrash)
     table->setDataSource(&rows);
 }
 
+TEST_F(Tables, TheScrollIndicatorShowsWhileScrollingAndThenFades) {
+    table->visibleRows();  // lays the rows out, which sets the content size
+    EXPECT_EQ(table->scrollIndicatorOpacity(), 0);  // nothing has moved yet
+    table->setContentOffset(Point{0, 100});
+    EXPECT_EQ(table->scrollIndicatorOpacity(), 1);
+    advance(ScrollView::kIndicatorHold - 0.1);
+    EXPECT_EQ(table->scrollIndicatorOpacity(), 1);
+    // Scrolling again keeps it in sight.
+    table->setContentOffset(Point{0, 140});
+    advance(ScrollView::kIndicatorHold);
+    EXPECT_EQ(table->scrollIndicatorOpacity(), 1);
+    advance(ScrollView::kIndicatorFade / 2);
+    EXPECT_NEAR(table->scrollIndicatorOpacity(), 0.5, 1e-6);
+    advance(ScrollView::kIndicatorFade);
+    EXPECT_EQ(table->scrollIndicatorOpacity(), 0);
+    // A scroll that goes nowhere (to where it is) shows nothing; a flash does.
+    table->setContentOffset(Point{0, 140});
+    EXPECT_EQ(table->scrollIndicatorOpacity(), 0);
+    table->flashScrollIndicators();
+    EXPECT_EQ(table->scrollIndicatorOpacity(), 1);
+}
+
 }  // namespace
 }  // namespace ui

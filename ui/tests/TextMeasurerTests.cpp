@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,9 @@ double rawWidth(const std::string& file, const std::string& text, double size) {
 
 // Advances come from FreeType in 1/64 point per glyph.
 constexpr double kGlyphTolerance = 1.0 / 64;
+
+// A wrap width of NaN lays the text out on one line.
+double noWrap() { return std::numeric_limits<double>::quiet_NaN(); }
 
 TEST(FontTest, FaceNamesResolveToTheMetricTwinsOfHelvetica) {
     struct Case {
@@ -134,16 +138,120 @@ TEST(TextMeasurerTest, CjkTextIsMeasuredWithTheFallbackFacesGlyphs) {
         const double glyphs = static_cast<double>(std::string(text).size()) / 3;
         EXPECT_NEAR(measured, glyphs * 15, 0.5);
     }
-    // An emoji is measured with a face that has it, not as the primary face's missing-glyph
-    // box (which a private-use character no face has shows).
-    const double emoji = TextMeasurer::singleLineSize("\xF0\x9F\x98\x80", font).width;
-    const double missing = TextMeasurer::singleLineSize("\xF4\x8F\xBF\xBD", font).width;
-    EXPECT_GT(emoji, 0.5 * 15);
-    EXPECT_GT(std::abs(emoji - missing), 0.5);
     // Mixed text: the Latin part keeps the primary face's widths.
     const double mixed = TextMeasurer::singleLineSize("OK こんにちは", font).width;
     EXPECT_NEAR(mixed, TextMeasurer::singleLineSize("OK ", font).width +
                            TextMeasurer::singleLineSize("こんにちは", font).width, 0.05);
+}
+
+TEST(TextMeasurerTest, EmojiAreMeasuredWithTheColourFaceAndSequencesAreOneGlyph) {
+    const Font font("Helvetica", 15);
+    const std::string emoji = fontFile("Noto Color Emoji");
+    ASSERT_FALSE(emoji.empty());
+    const double one = rawWidth(emoji, "\xF0\x9F\x9A\x9A", 15);  // 🚚
+    ASSERT_GT(one, 15);
+    struct Case {
+        const char* name;
+        const char* text;
+        int glyphs;
+    };
+    const Case cases[] = {
+        {"picture", "\xF0\x9F\x9A\x9A", 1},
+        {"family (ZWJ)", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 1},
+        {"flag", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 1},
+        {"skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1},
+        {"keycap", "1\xEF\xB8\x8F\xE2\x83\xA3", 1},
+        {"text symbol asked as emoji", "\xE2\x98\xBA\xEF\xB8\x8F", 1},
+        {"England", "\xF0\x9F\x8F\xB4\xF3\xA0\x81\xA7\xF3\xA0\x81\xA2\xF3\xA0\x81\xA5\xF3\xA0\x81\xAE\xF3\xA0\x81\xA7\xF3\xA0\x81\xBF", 1},
+        {"two pictures", "\xF0\x9F\x8E\x89\xF0\x9F\x9A\x9A", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double measured = TextMeasurer::singleLineSize(c.text, font).width;
+        EXPECT_NEAR(measured, rawWidth(emoji, c.text, 15), kGlyphTolerance);
+        EXPECT_NEAR(measured, c.glyphs * one, kGlyphTolerance);
+    }
+    // Between Latin words: each part with its own face.
+    const std::string nimbus = fontFile("Nimbus Sans:style=Regular");
+    EXPECT_NEAR(TextMeasurer::singleLineSize("Delivery \xF0\x9F\x9A\x9A \xF0\x9F\x8E\x89", font).width,
+                rawWidth(nimbus, "Delivery ", 15) + rawWidth(nimbus, " ", 15) + 2 * one, 10 * kGlyphTolerance);
+    // A symbol without a picture selector stays text, in the text faces.
+    EXPECT_LT(TextMeasurer::singleLineSize("\xE2\x98\xBA", font).width, one - 1);
+    EXPECT_LT(TextMeasurer::singleLineSize("\xE2\x98\xBA\xEF\xB8\x8E", font).width, one - 1);
+}
+
+TEST(TextMeasurerTest, EveryCommonScriptIsMeasuredWithAFaceThatHasIt) {
+    const Font font("Helvetica", 15);
+    struct Case {
+        const char* script;
+        const char* face;
+        const char* text;
+    };
+    // Scripts the first fallback face already had keep it, so earlier layouts stay the same.
+    const Case cases[] = {
+        {"Arabic", "DejaVu Sans", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
+        {"Hebrew", "DejaVu Sans", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+        {"Japanese", "Droid Sans Fallback", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"},
+        {"Chinese", "Droid Sans Fallback", "\xE7\xA1\xAE\xE5\xAE\x9A"},
+        {"Korean", "NanumGothic", "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94"},
+        {"Thai", "Loma", "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"},
+        {"Devanagari", "Lohit Devanagari", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string file = fontFile(c.face);
+        ASSERT_FALSE(file.empty());
+        EXPECT_NEAR(TextMeasurer::singleLineSize(c.text, font).width, rawWidth(file, c.text, 15),
+                    std::string(c.text).size() * kGlyphTolerance);
+    }
+}
+
+TEST(TextMeasurerTest, MixedDirectionTextMeasuresAsTheSumOfItsRuns) {
+    const Font font("Helvetica", 15);
+    const std::string dejavu = fontFile("DejaVu Sans");
+    const std::string nimbus = fontFile("Nimbus Sans:style=Regular");
+    const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
+    // Right-to-left words keep the space after them in their own face; the English and the
+    // number, and the space between them and the next Arabic word, are in the primary face.
+    const double expected = rawWidth(dejavu, arabic + " ", 15) + rawWidth(nimbus, "OK 123", 15) +
+                            rawWidth(nimbus, " ", 15) + rawWidth(dejavu, arabic, 15);
+    EXPECT_NEAR(TextMeasurer::singleLineSize(arabic + " OK 123 " + arabic, font).width, expected, 0.3);
+    // In a left-to-right paragraph the number after the Arabic word joins its right-to-left
+    // stretch, and so does the space between them.
+    EXPECT_NEAR(TextMeasurer::singleLineSize("OK " + arabic + " 123", font).width,
+                rawWidth(nimbus, "OK ", 15) + rawWidth(dejavu, arabic + " ", 15) + rawWidth(nimbus, "123", 15), 0.3);
+}
+
+TEST(TextMeasurerTest, HostileTextEndsWithFiniteSizes) {
+    const Font font("Helvetica", 15);
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    std::string manyEmoji;
+    for (int i = 0; i < 10000; ++i) manyEmoji += emoji;
+    std::string marks = "a";
+    for (int i = 0; i < 100000; ++i) marks += "\xCC\x81";
+    std::string controls;
+    // Every bidi control and isolate, paired and unpaired, among letters of both directions.
+    for (const char* c : {"\xE2\x80\x8E", "\xE2\x80\x8F", "\xD8\x9C", "\xE2\x80\xAA", "\xE2\x80\xAB",
+                          "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6",
+                          "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9"}) {
+        controls += std::string(c) + "ab\xD7\x90\xD7\x91 ";
+    }
+    std::string deep;
+    for (int i = 0; i < 300; ++i) deep += "\xE2\x80\xAB\xD7\x90";  // unpaired embeddings
+    const std::string privateUse = "\xF4\x8F\xBF\xBD\xF3\xB0\x80\x80";
+    for (const std::string* text : std::vector<const std::string*>{&manyEmoji, &marks, &controls, &deep, &privateUse}) {
+        for (double width : {noWrap(), 200.0, 1.0}) {
+            const ui::Size size = TextMeasurer::wrappedSize(*text, font, width);
+            EXPECT_TRUE(std::isfinite(size.width) && std::isfinite(size.height));
+            EXPECT_GT(size.width, 0);
+            EXPECT_GE(size.height, font.lineHeight());
+        }
+    }
+    // Ten thousand emoji are ten thousand emoji advances on one line.
+    EXPECT_NEAR(TextMeasurer::singleLineSize(manyEmoji, font).width,
+                10000 * TextMeasurer::singleLineSize(emoji, font).width, 10000 * kGlyphTolerance);
+    // A character no face has shows the missing-glyph box, which has a width.
+    EXPECT_GT(TextMeasurer::singleLineSize(privateUse, font).width, 2);
 }
 
 TEST(TextMeasurerTest, WrappedTextGetsTallerAsTheWidthShrinks) {

@@ -31,9 +31,15 @@ public:
     void setAlwaysBounceVertical(bool b) { alwaysBounceVertical_ = b; }
     bool showsVerticalScrollIndicator() const { return showsIndicator_; }
     void setShowsVerticalScrollIndicator(bool s) { showsIndicator_ = s; }
-    // Shows the scroll indicators briefly; counted so that a drawing can show them.
-    void flashScrollIndicators() { ++flashes_; }
+    // Shows the scroll indicators briefly (counted, for tests).
+    void flashScrollIndicators();
     int scrollIndicatorFlashes() const { return flashes_; }
+    // How visible the indicator is now, from 0 to 1: it appears when the content moves or
+    // the indicators are flashed, stays for kIndicatorHold seconds after the last such
+    // moment and fades out over kIndicatorFade seconds (times on the main run loop's clock).
+    double scrollIndicatorOpacity() const;
+    static constexpr double kIndicatorHold = 1.0;
+    static constexpr double kIndicatorFade = 0.3;
     // Whether the last touch became a drag (and so is no tap).
     bool isDragging() const { return dragging_; }
 
@@ -51,12 +57,16 @@ protected:
     virtual void didScroll() {}
 
 private:
+    void showIndicator();
+
     Size contentSize_;
     bool scrollEnabled_ = true;
     bool bounces_ = true;
     bool alwaysBounceVertical_ = false;
     bool showsIndicator_ = true;
     int flashes_ = 0;
+    bool indicatorShown_ = false;
+    double indicatorShownAt_ = 0;
     bool dragging_ = false;
     Point touchStart_;    // in the parent's coordinates, unaffected by scrolling
     Point offsetAtStart_;

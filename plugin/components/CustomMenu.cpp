@@ -13,8 +13,6 @@ namespace brelka {
 namespace {
 
 constexpr const char* kSeparator = "-";
-// The button shows its choice after this prefix, clear of the rounded border.
-constexpr const char* kTitlePrefix = "   ";
 
 // The arrow icon, read from the bundle once it is there.
 std::shared_ptr<const ui::Image> menuIcon() {
@@ -55,7 +53,7 @@ std::int64_t CustomMenu::getSelectedIndexWithoutDashes(std::int64_t index) const
 }
 
 bool CustomMenu::stringInMenuItems(const std::string& text) const {
-    const std::string prefix = kTitlePrefix;
+    const std::string prefix = kMenuTitlePrefix;
     if (text.compare(0, prefix.size(), prefix) != 0) return false;
     const std::string rest = text.substr(prefix.size());
     return std::find(_menu_items.begin(), _menu_items.end(), rest) != _menu_items.end();
@@ -108,7 +106,7 @@ void CustomMenu::addMenu() {
     // The button of an earlier build must not act on this component any more.
     _button->removeAllTargets();
     _button = std::make_shared<ui::Button>(frame);
-    _button->setTitle(kTitlePrefix + _placeholder);
+    _button->setTitle(kMenuTitlePrefix + _placeholder);
     _button->setTitleColor(ui::Color::black());
     _button->setTitleFont(ui::FontSpec{kRegularFontName, __message_default_font_size});
     _button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::left);

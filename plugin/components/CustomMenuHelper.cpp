@@ -209,7 +209,7 @@ void CustomMenuHelper::didUnhighlightRow(ui::TableView& table, int row) {
 void CustomMenuHelper::didSelectRow(ui::TableView& table, int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= _items.size() || isSeparatorRow(row)) return;
     if (auto* cell = table.cellForRow(row)) cell->textLabel().setTextColor(ui::Color::white());
-    _main_button->setTitle("   " + _items[static_cast<std::size_t>(row)]);
+    _main_button->setTitle(kMenuTitlePrefix + _items[static_cast<std::size_t>(row)]);
     _main_button->setTag(row);
     hide();
 }

@@ -51,6 +51,9 @@ std::int64_t lineCountHeight(std::int64_t lines, std::int64_t perLine, std::int6
 inline std::int64_t textAreaHeightForLines(std::int64_t lines) {
     return lineCountHeight(lines, 18, 1, 29);
 }
+// What a menu's button shows before its choice, clear of its rounded border.
+inline constexpr const char* kMenuTitlePrefix = "   ";
+
 // The list's height: one row of __tableview_default_cell_height per visible line.
 inline std::int64_t listHeightForLines(std::int64_t lines) { return lineCountHeight(lines, 40, 0, 0); }
 

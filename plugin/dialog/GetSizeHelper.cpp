@@ -8,6 +8,7 @@
 #include "store/Plugin.h"
 #include "ui/Font.h"
 #include "ui/Screen.h"
+#include "ui/TableViewCell.h"
 #include "ui/TextMeasurer.h"
 
 namespace brelka {
@@ -105,10 +106,22 @@ GetSizeHelper::TextAreaSize GetSizeHelper::getMinSizeOfTextAreaSection(std::stri
             titleSize.height, static_cast<double>(textAreaHeightForLines(lines))};
 }
 
+double GetSizeHelper::menuButtonRoom() {
+    // The button shows its choice after a three-space prefix and ends in the 20-point arrow
+    // icon, which stops 6 points short of the button's edge; 4 points keep the text off the
+    // icon. The open list, as wide as the button, insets its rows' texts on both sides.
+    const double button = measuredTitle(kMenuTitlePrefix).width + 4 + 20 + 6;
+    return std::max(button, 2 * ui::TableViewCell::kTextInset);
+}
+
 GetSizeHelper::TitledSize GetSizeHelper::getMinSizeOfMenuSection(
     std::string_view title, std::string_view placeholder, const std::vector<std::string>& menu_items) {
     const double titleWidth = measuredTitle(title).width;
-    const double items = widestEntry(menu_items, measuredTitle(placeholder).width);
+    // Wide enough to show the widest entry (or the initial text) whole, beside the prefix, the
+    // arrow and the list's insets; an entry wider than the screen leaves room for the title
+    // column and is cut.
+    const double widest = widestEntry(menu_items, measuredTitle(placeholder).width) + menuButtonRoom();
+    const double items = std::min(widest, std::max(wrapWidth() - titleWidth, menuButtonRoom()));
     return {titleWidth, items + titleWidth + 2 * M + H, __tableview_default_cell_height};
 }
 

@@ -63,6 +63,9 @@ public:
     static Size getMinSizeOfRadioButtonSection(std::string_view description);
     static TitledSize getMinSizeOfTextFieldSection(std::string_view title, std::string_view placeholder);
     static TextAreaSize getMinSizeOfTextAreaSection(std::string_view title, std::int64_t lines);
+    // What a menu's button needs beside the text it shows: its prefix, its arrow icon, and the
+    // open list's text insets.
+    static double menuButtonRoom();
     static TitledSize getMinSizeOfMenuSection(std::string_view title, std::string_view placeholder,
                                               const std::vector<std::string>& menu_items);
     static TitledSize getMinSizeOfListSection(std::string_view title,

@@ -192,12 +192,20 @@ TEST_F(DialogMetricsTest, MenuAndListTakeTheirWidestEntry) {
     const double widest = width15("Ultramarine blue");
     const double title = width15("Colour");
 
-    // The placeholder counts for a menu, and wins when it is the widest text.
+    // The placeholder counts for a menu, and wins when it is the widest text. The button has
+    // room for the widest text beside its prefix and arrow, so neither cuts it.
+    const double room = width15("   ") + 4 + 20 + 6;
+    EXPECT_DOUBLE_EQ(GetSizeHelper::menuButtonRoom(), room);
+    EXPECT_GE(room, 2 * 16) << "the open list's insets";
     EXPECT_DOUBLE_EQ(GetSizeHelper::getMinSizeOfMenuSection("Colour", "Pick", entries).total_width,
-                     widest + title + 37);
+                     widest + room + title + 37);
     const std::string wide = "Please pick one of the colours";
     EXPECT_DOUBLE_EQ(GetSizeHelper::getMinSizeOfMenuSection("Colour", wide, entries).total_width,
-                     width15(wide) + title + 37);
+                     width15(wide) + room + title + 37);
+    // An entry wider than the screen is cut to the room beside the title column.
+    const std::vector<std::string> huge = {std::string(1000, 'W')};
+    EXPECT_DOUBLE_EQ(GetSizeHelper::getMinSizeOfMenuSection("Colour", "", huge).total_width,
+                     GetSizeHelper::wrapWidth() + 37);
 
     // A list has twice the margins and no placeholder.
     const auto list = GetSizeHelper::getMinSizeOfListSection("Colour", entries, 3);

@@ -344,8 +344,10 @@ TEST(RendererTest, ListsAndMenusMatchTheReviewedReferences) {
         RunLoop::main().clear();
         table->flashScrollIndicators();
         const auto shown = Renderer::render(*root, 2);
-        const auto a = faded->rgba();
-        const auto b = shown->rgba();
+        const auto fadedPixels = faded->pixels();
+        const auto shownPixels = shown->pixels();
+        const auto a = fadedPixels->rgba();
+        const auto b = shownPixels->rgba();
         int differing = 0;
         int outside = 0;
         for (int y = 0; y < faded->pixelHeight(); ++y) {
@@ -525,7 +527,8 @@ TEST(RendererTest, TheCaretOfRightToLeftTextSitsAtItsLogicalEnd) {
         const auto image = Renderer::render(*window, 1);
         field->resignFirstResponder();
         // The caret is the only tinted ink: find its column.
-        const auto px = image->rgba();
+        const auto pixels = image->pixels();
+        const auto px = pixels->rgba();
         int caret = -1;
         for (int x = 0; x < image->pixelWidth() && caret < 0; ++x) {
             const std::uint8_t* p = &px[(20 * static_cast<size_t>(image->pixelWidth()) + x) * 4];

@@ -292,6 +292,8 @@ private:
     // Deferred layout: whether sections await their update, the left column of the growth
     // before the latest one (a message's frame keeps the height of the previous wrap until its
     // next rebuild), and which sections arrived with the latest growth.
+    // The content's width when "dialog-width" asked for less, for the too-large reason.
+    double unmet_width_ = 0;
     // The widest section added, for the too-large reason.
     std::string widest_section_;
     double widest_width_ = 0;

@@ -148,15 +148,18 @@ std::string InputDialog::tooLargeReason(const ui::Rect& panel) const {
                        number(panel.height()) + " at x " + number(panel.x()) + ", y " + number(panel.y());
     if (const auto requested = numberFromTextSetting(CFG::dialog_width); requested && panel.width() == kWidthNotMet) {
         return line + "; \"dialog-width\" asks for " + number(*requested) +
-               " but the content needs " + number(width_);
+               " but the content needs " + number(unmet_width_);
     }
-    const bool tooWide = !(panel.x() >= 0 && panel.x() + panel.width() <= screen.width());
-    if (tooWide && !widest_section_.empty()) {
+    const bool offX = !(panel.x() >= 0 && panel.x() + panel.width() <= screen.width());
+    const bool offY = !(panel.y() >= 0 && panel.y() + panel.height() <= screen.height());
+    if ((offX && panel.width() <= screen.width()) || (offY && panel.height() <= screen.height())) {
+        line += "; \"dialog-position\" puts it partly off the screen";
+    }
+    if (offX && panel.width() > screen.width() && !widest_section_.empty()) {
         line += "; the widest section is the " + widest_section_ + ", " + number(widest_width_) + " wide";
         if (width_left_ > 0) line += ", beside a title column of " + number(width_left_);
     }
-    const bool tooTall = !(panel.y() >= 0 && panel.y() + panel.height() <= screen.height());
-    if (tooTall) {
+    if (offY && panel.height() > screen.height()) {
         double tallest = 0;
         std::string name;
         for (const auto& section : view_components_) {
@@ -225,6 +228,7 @@ void InputDialog::createView() {
     if (const auto n = numberFromTextSetting(CFG::dialog_width)) {
         layoutComponentsIfNeeded();
         if (*n < width_) {
+            unmet_width_ = width_;
             width_ = kWidthNotMet;
         } else {
             grow(*n, 0);

@@ -3,6 +3,8 @@
 // clock; the user works the real controller through real taps and typing.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -558,6 +560,36 @@ TEST_F(DialogSessionTest, PanelSizeAndPlaceFollowTheWidthAndPositionSettings) {
     EXPECT_EQ(answer(), "-5611");
 }
 
+// Eight image bombs in one dialog, and one as the icon: refused from the headers' sizes, with
+// none of the pixels ever decoded, and nothing decoded kept in the store's history.
+TEST_F(DialogSessionTest, ImageBombsAreRefusedFromTheirHeadersWithoutTheirPixels) {
+    const auto bytes = testing::bombPngBytes(11585);
+    const ImageRef bomb = ui::Image::decode(bytes.data(), bytes.size(), ui::Screen::main().bounds().size);
+    ASSERT_TRUE(bomb);
+    std::vector<Value> args = {Value(std::string("Pictures")), Value(std::string("OK"))};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(Value(std::string("image\rPicture ") + std::to_string(i + 1)));
+        args.push_back(Value(bomb));
+    }
+    std::vector<std::string> reasons;
+    Diagnostics::captureReasonsForTesting(&reasons);
+    open(call(std::move(args)));
+    EXPECT_EQ(answer(), "-5611");
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find("the widest section is the image, 11"), std::string::npos) << reasons[0];
+
+    Plugin::setValue(CFG::dialog_icon, Value(bomb));
+    reasons.clear();
+    open(call({Value(std::string("With an icon")), Value(std::string("OK"))}));
+    EXPECT_EQ(answer(), "-5611");
+    Diagnostics::captureReasonsForTesting(nullptr);
+    EXPECT_EQ(reasons.size(), 1u);
+    EXPECT_FALSE(bomb->hasPixelsInMemory());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 450L * 1024) << "kilobytes at the peak; the pixels alone would be 537 MB";
+}
+
 // On the phone, wrapped texts beside a title column.
 class PhoneDialogSessionTest : public DialogSessionTest {
 public:
@@ -597,6 +629,13 @@ TEST_F(PhoneDialogSessionTest, WrappedTextsWrapNarrowerWhereATitleColumnWouldPus
          "0"},
         {"a title column wider than the screen cannot fit",
          {Value(prompt), Value(std::string("OK")), Value(std::string("text\r") + std::string(80, 'W')), Value(std::string())},
+         "-5611"},
+        {"a menu entry far wider than the screen is cut, not refused",
+         {Value(std::string("Pick")), Value(std::string("OK")), Value(std::string("menu\rSize")),
+          Value(std::string(2000, 'W') + "\rS"), Value(std::string("S"))},
+         "0"},
+        {"a ten-megabyte prompt",
+         {Value(std::string(10 * 1024 * 1024, 'a')), Value(std::string("OK"))},
          "-5611"},
         {"ten thousand words beside a titled field are too tall at any width",
          {Value(words), Value(std::string("OK")), Value(std::string("text\rName")), Value(std::string())},

@@ -22,6 +22,7 @@ using fmx::testing::arguments;
 using fmx::testing::booleanValue;
 using fmx::testing::numberValue;
 using fmx::testing::textValue;
+using testing::bombPngBytes;
 using testing::pngBytes;
 using testing::StoreTest;
 
@@ -165,6 +166,27 @@ TEST_F(FrameTest, ContainersGiveTheirLargestImage) {
             EXPECT_FALSE(d.contains("param_0"));
         }
     }
+}
+
+// No image keeps its pixels: they are decoded when drawn. One larger than the screen is
+// taken from its header alone, so a small compressed "bomb" never becomes half a gigabyte.
+TEST_F(FrameTest, ImagesKeepTheirBytesAndOnesLargerThanTheScreenAreNeverDecoded) {
+    const auto bomb = bombPngBytes(11585);
+    ASSERT_LT(bomb.size(), 600u * 1024);
+    const Dictionary d = ParameterParser::getAllParameters(
+        arguments({container({{"PNGf", bomb}}), container({{"PNGf", pngBytes(40, 30)}})}));
+    const ImageRef& huge = std::get<ImageRef>(d.at("param_0"));
+    EXPECT_EQ(huge->size(), (ui::Size{11585, 11585}));
+    EXPECT_FALSE(huge->hasPixelsInMemory());
+    const ImageRef& small = std::get<ImageRef>(d.at("param_1"));
+    EXPECT_FALSE(small->hasPixelsInMemory()) << "checked, then let go";
+    {
+        const auto pixels = small->pixels();
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->rgba().size(), 40u * 30 * 4);
+        EXPECT_TRUE(small->hasPixelsInMemory()) << "shared while drawn";
+    }
+    EXPECT_FALSE(small->hasPixelsInMemory());
 }
 
 TEST_F(FrameTest, AmongEqualStreamsTheFirstWins) {

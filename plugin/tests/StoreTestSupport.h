@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "store/Plugin.h"
 #include "ui/Screen.h"
 
@@ -93,6 +95,49 @@ inline std::vector<unsigned char> pngBytes(std::uint32_t width, std::uint32_t he
         for (int shift : {24, 16, 8, 0}) header.push_back(static_cast<unsigned char>(v >> shift));
     }
     header.insert(header.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", zlib);
+    chunk("IEND", {});
+    return out;
+}
+
+// A grey PNG of side x side pixels, all zero, deflated: a few hundred kilobytes that decode
+// to side² bytes and more (11585 x 11585: 130 KB of file, 537 MB as RGBA pixels).
+inline std::vector<unsigned char> bombPngBytes(std::uint32_t side) {
+    std::vector<unsigned char> zlib(1 << 16);
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::vector<unsigned char> row(side + 1, 0);  // filter byte, then the pixels
+    std::size_t written = 0;
+    for (std::uint32_t y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        stream.next_in = last ? nullptr : row.data();
+        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            if (zlib.size() - written < 4096) zlib.resize(zlib.size() * 2);
+            stream.next_out = zlib.data() + written;
+            stream.avail_out = static_cast<uInt>(zlib.size() - written);
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            written = zlib.size() - stream.avail_out;
+        } while (stream.avail_in > 0 || (last && stream.avail_out == 0));
+    }
+    deflateEnd(&stream);
+    zlib.resize(written);
+
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
+        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<unsigned char>(data.size() >> shift));
+        std::vector<unsigned char> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<unsigned char>(crc >> shift));
+    };
+    std::vector<unsigned char> header;
+    for (std::uint32_t v : {side, side}) {
+        for (int shift : {24, 16, 8, 0}) header.push_back(static_cast<unsigned char>(v >> shift));
+    }
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey
     chunk("IHDR", header);
     chunk("IDAT", zlib);
     chunk("IEND", {});

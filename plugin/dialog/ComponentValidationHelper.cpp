@@ -217,7 +217,9 @@ void InputDialog::closeDialog(const ui::Notification& notification) {
             return;
         }
         if (*text != "0") {
-            Diagnostics::reason("the calculation that validates " + awaiting_field_ + " answered " + Diagnostics::quoted(*text) +
+            // The answer may repeat a password's text.
+            Diagnostics::reason("the calculation that validates " + awaiting_field_ + " answered " +
+                                (awaiting_password_ ? std::string("a text") : Diagnostics::quoted(*text)) +
                                 "; the dialog shows it in the \"Validation failed\" alert and stays open");
             const std::weak_ptr<ui::ViewController> weak = weak_from_this();
             const std::string message = *text;
@@ -431,6 +433,7 @@ std::pair<bool, bool> InputDialog::checkValidations() {
         if (field->_filemaker_validation) {
             awaiting_calculation_ = true;
             awaiting_field_ = describeField(*field, index);
+            awaiting_password_ = field->_password;
             ui::NotificationCenter::defaultCenter().post(
                 "evaluateCalculation", Dictionary{{"x", Value(text)}, {"calc", Value(field->_validation)}});
             return {false, false};

@@ -253,8 +253,8 @@ private:
     void logAddition(const char* what, double width);
     // Step 4 of createView: the height the gaps between the sections add.
     double verticalSpacing() const;
-    // Step 5 of createView: the panel's origin for a panel of this size.
-    ui::Point panelOrigin(double width, double height);
+    // Step 5 of createView: the origin of a panel of this size in a root view of `bounds`.
+    static ui::Point panelOrigin(const ui::Rect& bounds, double width, double height);
     // How diagnostic lines name a text field: kind, title and its number among the dialog's
     // text inputs, from 1 (as fmhost's @type "#N" counts them).
     static std::string describeField(const CustomTextField& field, std::size_t index);
@@ -288,6 +288,7 @@ private:
     // asked (for the diagnostic line of its answer).
     bool awaiting_calculation_ = false;
     std::string awaiting_field_;
+    bool awaiting_password_ = false;
 
     // Deferred layout: whether sections await their update, the left column of the growth
     // before the latest one (a message's frame keeps the height of the previous wrap until its

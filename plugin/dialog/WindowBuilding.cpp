@@ -30,10 +30,12 @@
 #include "parser/InputDialogSession.h"
 #include "store/Config.h"
 #include "store/Plugin.h"
+#include "ui/Application.h"
 #include "ui/Keyboard.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NumberFormatter.h"
 #include "ui/Screen.h"
+#include "ui/Window.h"
 
 namespace brelka {
 
@@ -131,7 +133,11 @@ ui::Rect InputDialog::plannedPanelFrame() {
     if (const auto n = numberFromTextSetting(CFG::dialog_min_width)) width = std::max(width, *n);
     if (const auto n = numberFromTextSetting(CFG::dialog_width)) width = *n < width ? kWidthNotMet : std::max(width, *n);
     height += verticalSpacing();
-    return ui::Rect(panelOrigin(width, height), ui::Size{width, height});
+    // Before it is presented, the root view may still have the size of an earlier screen;
+    // presenting gives it the key window's.
+    const ui::Window* window = ui::Application::shared().keyWindow();
+    const ui::Rect bounds = window ? window->bounds() : ui::Screen::main().bounds();
+    return ui::Rect(panelOrigin(bounds, width, height), ui::Size{width, height});
 }
 
 bool InputDialog::hasWrappedTexts() const {
@@ -240,7 +246,7 @@ void InputDialog::createView() {
     height_ += verticalSpacing();
 
     // 5. Position.
-    const ui::Point origin = panelOrigin(width_, height_);
+    const ui::Point origin = panelOrigin(view().bounds(), width_, height_);
     x_ = origin.x;
     y_ = origin.y;
 
@@ -275,8 +281,7 @@ double InputDialog::verticalSpacing() const {
     return height;
 }
 
-ui::Point InputDialog::panelOrigin(double width, double height) {
-    const ui::Rect bounds = view().bounds();
+ui::Point InputDialog::panelOrigin(const ui::Rect& bounds, double width, double height) {
     const double centredX = bounds.width() / 2 - width / 2;
     const double centredY = bounds.height() / 2 - height / 2 - __button_default_height;
     ui::Point origin{centredX, centredY};

@@ -69,9 +69,10 @@ ui::NotificationCenter::Observer CalculationBridge::observe(const fmx::ExprEnv& 
                                 " could not be evaluated (error " + std::to_string(code) + ")");
         }
         if (Diagnostics::enabled()) {
-            std::string line = "InputDialog: calculation answered with code " + std::to_string(code) + ": ";
-            appendForLog(line, reply);
-            Diagnostics::log(line);
+            // Not the answer itself: it may repeat what was typed, a password included. The
+            // dialog says what it does with the answer.
+            Diagnostics::log("InputDialog: calculation answered with code " + std::to_string(code) + ", " +
+                             std::to_string(reply.size()) + " bytes");
         }
         ui::NotificationCenter::defaultCenter().post(kAnswer, std::move(reply));
     });

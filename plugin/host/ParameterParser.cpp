@@ -1,6 +1,8 @@
 #include "host/ParameterParser.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Diagnostics.h"
@@ -55,9 +57,30 @@ Dictionary ParameterParser::getAllParameters(const fmx::DataVect& parameters) {
         }
     }
     if (Diagnostics::enabled()) {
-        Diagnostics::log(describeDictionary(dictionary));
+        Diagnostics::log(describeDictionary(withPasswordsHidden(dictionary)));
     }
     return dictionary;
+}
+
+Dictionary ParameterParser::withPasswordsHidden(const Dictionary& dictionary) {
+    // A password item's value is the argument after it. The dump comes before the parse, so
+    // this goes by the item's first line alone: hiding one value too many is harmless.
+    const auto isPasswordItem = [](const Value& value) {
+        const auto* text = std::get_if<std::string>(&value);
+        if (!text) return false;
+        const std::string_view first = std::string_view(*text).substr(0, text->find('\r'));
+        static constexpr std::string_view kPassword = "password";
+        return first.size() == kPassword.size() &&
+               std::equal(first.begin(), first.end(), kPassword.begin(),
+                          [](char a, char b) { return (a | 0x20) == b; });
+    };
+    Dictionary shown = dictionary;
+    for (const auto& [key, value] : dictionary) {
+        if (!isPasswordItem(value)) continue;
+        const std::string next = "param_" + std::to_string(std::stoull(key.substr(6)) + 1);
+        if (auto it = shown.find(next); it != shown.end()) it->second = Value(std::string("<password hidden>"));
+    }
+    return shown;
 }
 
 }  // namespace brelka

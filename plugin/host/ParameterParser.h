@@ -13,6 +13,8 @@ public:
     static Dictionary getAllParameters(const fmx::DataVect& parameters);
     // The image in a container, decoded from its largest stream; nullptr when there is none.
     static ImageRef imageFromContainer(const fmx::BinaryData& container);
+    // A copy for the diagnostic log, with the value after each password item hidden.
+    static Dictionary withPasswordsHidden(const Dictionary& dictionary);
 };
 
 }  // namespace brelka

@@ -189,6 +189,19 @@ TEST_F(FrameTest, ImagesKeepTheirBytesAndOnesLargerThanTheScreenAreNeverDecoded)
     EXPECT_FALSE(small->hasPixelsInMemory());
 }
 
+// The dictionary dump in the diagnostic log never shows a password item's value.
+TEST_F(FrameTest, TheDictionaryDumpHidesPasswords) {
+    Diagnostics::setStderrForTesting(true);
+    ::testing::internal::CaptureStderr();
+    ParameterParser::getAllParameters(arguments({textValue("Log in"), textValue("OK"), textValue("Password\rPIN"),
+                                                 textValue("s3cret"), textValue("text\rName"), textValue("Ann")}));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    Diagnostics::setStderrForTesting(false);
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+    EXPECT_NE(log.find("param_3: \"<password hidden>\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Ann"), std::string::npos) << log;
+}
+
 TEST_F(FrameTest, AmongEqualStreamsTheFirstWins) {
     auto red = pngBytes(5, 2, 0xFF0000FF);
     auto blue = pngBytes(5, 2, 0x0000FFFF);

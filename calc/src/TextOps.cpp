@@ -154,10 +154,21 @@ int TextOps::compareIgnoringCase(std::u16string_view a, std::u16string_view b) {
 }
 
 std::optional<double> TextOps::parseNumber(std::u16string_view text) {
+    auto d = parseDecimal(text);
+    if (!d) return std::nullopt;
+    return d->toDouble();
+}
+
+std::optional<fmx::Decimal> TextOps::parseDecimal(std::u16string_view text) {
+    // FileMaker reads a text's number from all of its digits and its first decimal point,
+    // ignoring everything else; a minus before the first digit, or the digits enclosed in
+    // parentheses as accountants write a negative amount, make it negative.
     std::string digits;
     bool negative = false;
     bool seenPoint = false;
     bool seenDigit = false;
+    bool openBeforeDigits = false;
+    bool closeAfterDigits = false;
     for (char16_t c : text) {
         if (c >= u'0' && c <= u'9') {
             digits += static_cast<char>(c);
@@ -167,13 +178,26 @@ std::optional<double> TextOps::parseNumber(std::u16string_view text) {
             seenPoint = true;
         } else if (c == u'-' && !seenDigit) {
             negative = true;
+        } else if (c == u'(' && !seenDigit) {
+            openBeforeDigits = true;
+        } else if (c == u')' && seenDigit && openBeforeDigits) {
+            closeAfterDigits = true;
         }
     }
     if (!seenDigit) return std::nullopt;
-    // from_chars, unlike strtod, does not follow the process's locale.
-    double value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return negative ? -value : value;
+    if (openBeforeDigits && closeAfterDigits) negative = !negative;
+    if (digits.size() > 2 * fmx::Decimal::kMaxDigits + 2) {
+        // More digits than the host keeps: round the fraction, refuse an oversized whole part.
+        std::size_t point = digits.find('.');
+        std::size_t whole = point == std::string::npos ? digits.size() : point;
+        std::size_t first = digits.find_first_not_of('0');
+        if (first != std::string::npos && first < whole && whole - first > fmx::Decimal::kMaxDigits + 1)
+            return std::nullopt;
+    }
+    auto d = fmx::Decimal::parse(digits);
+    if (!d) return std::nullopt;
+    d = d->rounded(fmx::Decimal::kMaxDigits, fmx::Decimal::Rounding::HalfAwayFromZero);
+    return negative ? -*d : *d;
 }
 
 }  // namespace calc

@@ -75,4 +75,7 @@ private:
     int32 exponent_ = 0;  // ≤ 0
 };
 
+// -1, 0 or 1 as a is less than, equal to or greater than b.
+int compare(const Decimal& a, const Decimal& b);
+
 }  // namespace fmx

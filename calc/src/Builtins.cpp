@@ -128,6 +128,22 @@ const BuiltinInfo kTable[] = {
     {"GetContainerAttribute", 2, 2, fn::getContainerAttribute},
     {"GetHeight", 1, 1, fn::getHeight},
     {"GetWidth", 1, 1, fn::getWidth},
+    // JSON
+    {"JSONGetElement", 2, 2, fn::jsonGetElement},
+    {"JSONSetElement", 2, -1, fn::jsonSetElement, nullptr, 3},
+    {"JSONDeleteElement", 2, 2, fn::jsonDeleteElement},
+    {"JSONListKeys", 2, 2, fn::jsonListKeys},
+    {"JSONListValues", 2, 2, fn::jsonListValues},
+    {"JSONFormatElements", 1, 1, fn::jsonFormatElements},
+    {"JSONGetElementType", 2, 2, fn::jsonGetElementType},
+    {"JSONMakeArray", 3, 3, fn::jsonMakeArray},
+    {"JSONRaw", 0, 0, [](Args&, EvalContext&) { return Value::number(0L); }},
+    {"JSONString", 0, 0, [](Args&, EvalContext&) { return Value::number(1L); }},
+    {"JSONNumber", 0, 0, [](Args&, EvalContext&) { return Value::number(2L); }},
+    {"JSONObject", 0, 0, [](Args&, EvalContext&) { return Value::number(3L); }},
+    {"JSONArray", 0, 0, [](Args&, EvalContext&) { return Value::number(4L); }},
+    {"JSONBoolean", 0, 0, [](Args&, EvalContext&) { return Value::number(5L); }},
+    {"JSONNull", 0, 0, [](Args&, EvalContext&) { return Value::number(6L); }},
 };
 
 }  // namespace

@@ -162,6 +162,28 @@ const Case kDates[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Dates, ReferenceTest, ::testing::ValuesIn(kDates));
 
+const Case kJson[] = {
+    {"JSONSetElement ( \"{ \\\"a\\\" : 11 }\" ; \"d\" ; 33 ; JSONNumber )", "text", "{\"a\":11,\"d\":33}"},
+    {"JSONSetElement ( \"\" ; [ \"b\" ; .5 ; JSONNumber ] ; [ \"a.c[1]\" ; \"x\" ; JSONString ] )", "text",
+     "{\"a\":{\"c\":[null,\"x\"]},\"b\":0.5}"},
+    {"JSONSetElement ( \"[1]\" ; \"[+]\" ; \"{\\\"k\\\":true}\" ; JSONRaw )", "text", "[1,{\"k\":true}]"},
+    {"JSONGetElement ( \"{\\\"p\\\":[{\\\"id\\\":\\\"a\\\"},{\\\"id\\\":\\\"b\\\"}]}\" ; \"p[1].id\" )", "text", "b"},
+    {"JSONGetElement ( \"{\\\"n\\\":1.15}\" ; \"n\" ) * 100", "number", "115"},
+    {"JSONGetElement ( \"[10,20]\" ; 1 )", "number", "20"},
+    {"JSONGetElement ( \"{\\\"t\\\":true}\" ; \"t\" )", "number", "1"},
+    {"JSONGetElement ( \"{}\" ; \"missing\" )", "text", ""},
+    {"JSONListKeys ( \"{ \\\"a\\\" : { \\\"z\\\" : 1 , \\\"y\\\" : 2 } }\" ; \"a\" )", "text", "y\rz"},
+    {"JSONListKeys ( \"[5,6,7]\" ; \"\" )", "text", "0\r1\r2"},
+    {"JSONListValues ( \"{\\\"a\\\":1,\\\"b\\\":[2]}\" ; \"\" )", "text", "1\r[2]"},
+    {"JSONDeleteElement ( \"{\\\"a\\\":1,\\\"b\\\":2}\" ; \"a\" )", "text", "{\"b\":2}"},
+    {"JSONGetElementType ( \"{\\\"a\\\":[]}\" ; \"a\" ) = JSONArray", "number", "1"},
+    {"JSONFormatElements ( \"{ \\\"a\\\" : { \\\"lnk\\\" : false, \\\"id\\\" : 12 } }\" )", "text",
+     "{\r\t\"a\" : \r\t{\r\t\t\"id\" : 12,\r\t\t\"lnk\" : false\r\t}\r}"},
+    {"JSONMakeArray ( \"1¶2¶x\" ; \"¶\" ; JSONNumber )", "text", "[1,2,0]"},
+    {"Left ( JSONGetElement ( \"{\" ; \"a\" ) ; 10 )", "text", "? * Line 1"},
+};
+INSTANTIATE_TEST_SUITE_P(Json, ReferenceTest, ::testing::ValuesIn(kJson));
+
 TEST(GetSelectors, AnswerFromTheHostAndTheClock) {
     Engine engine;
     HostInfo host;

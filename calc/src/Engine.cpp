@@ -27,8 +27,7 @@ struct Engine::Impl {
         try {
             EvalContext context{run, externals, limits, host, StackGuard()};
             context.parseCache = &parseCache;
-            Value value = Evaluator::evaluateSource(source, context);
-            result.value = value.toData();
+            result.value = Evaluator::evaluateSourceToData(source, context);
             return result;
         } catch (const CalcError& e) {
             result.errorCode = e.code();

@@ -100,7 +100,8 @@ Value truth(bool b) { return Value::number(b ? 1 : 0); }
 
 }  // namespace
 
-Value Evaluator::evaluateSource(std::u16string_view source, EvalContext& context, const Scope& scope) {
+template <typename R, typename Body>
+R Evaluator::parsedAndRun(std::u16string_view source, EvalContext& context, const Scope& scope, Body runIt) {
     Run::Variables& vars = context.run.variables();
     if (vars.evaluationDepth >= context.limits.maxEvaluationDepth)
         throw CalcError(errc::kGeneric, "Evaluate is nested too deeply");
@@ -122,7 +123,15 @@ Value Evaluator::evaluateSource(std::u16string_view source, EvalContext& context
     }
     Evaluator evaluator(*program, context);
     evaluator.scope_ = scope;
-    return evaluator.run();
+    return runIt(evaluator);
+}
+
+Value Evaluator::evaluateSource(std::u16string_view source, EvalContext& context, const Scope& scope) {
+    return parsedAndRun<Value>(source, context, scope, [](Evaluator& e) { return e.run(); });
+}
+
+fmx::Data Evaluator::evaluateSourceToData(std::u16string_view source, EvalContext& context) {
+    return parsedAndRun<fmx::Data>(source, context, {}, [](Evaluator& e) { return e.runToData(); });
 }
 
 Value Evaluator::eval(std::int32_t index) {
@@ -292,26 +301,44 @@ Value Evaluator::eager(const Node& node) {
     return Builtins::at(node.builtin).handler(values, ctx_);
 }
 
-Value Evaluator::external(const Node& node) {
+Value Evaluator::external(const Node& node) { return Value::fromData(externalData(node)); }
+
+fmx::Data Evaluator::externalData(const Node& node) {
     fmx::DataVect parameters;
-    for (std::int32_t arg : node.args) parameters.PushBack(eval(arg).toData());
+    for (std::int32_t arg : node.args) {
+        const Node& argument = at(arg);
+        // Literals are handed over without a copy of their value first.
+        if (argument.kind == Node::Kind::Literal) parameters.PushBack(argument.literal.toData());
+        else parameters.PushBack(eval(arg).toData());
+    }
     fmx::Data result;
     fmx::ExprEnv env(&ctx_.run);
     fmx::errcode code = 0;
-    std::string name = TextOps::toUtf8(node.name);
     // A plug-in must not throw across the host interface; if one does, its call fails alone.
     try {
         code = node.function(node.functionId, env, parameters, result);
     } catch (const std::bad_alloc&) {
-        throw CalcError(errc::kOutOfMemory, "The function \"" + name + "\" ran out of memory");
+        throw CalcError(errc::kOutOfMemory, "The function \"" + TextOps::toUtf8(node.name) + "\" ran out of memory");
     } catch (const std::exception& e) {
-        throw CalcError(errc::kGeneric, "The function \"" + name + "\" failed: " + e.what());
+        throw CalcError(errc::kGeneric, "The function \"" + TextOps::toUtf8(node.name) + "\" failed: " + e.what());
     } catch (...) {
-        throw CalcError(errc::kGeneric, "The function \"" + name + "\" failed");
+        throw CalcError(errc::kGeneric, "The function \"" + TextOps::toUtf8(node.name) + "\" failed");
     }
     if (code != 0)
-        throw CalcError(code, "The function \"" + name + "\" reported error " + std::to_string(code));
-    return Value::fromData(result);
+        throw CalcError(code, "The function \"" + TextOps::toUtf8(node.name) + "\" reported error " + std::to_string(code));
+    return result;
+}
+
+fmx::Data Evaluator::runToData() {
+    // A calculation that is one plug-in call (the common script step) hands the plug-in's
+    // value back as it is, without a round trip through the engine's own values.
+    const Node& root = at(program_.root);
+    if (root.kind == Node::Kind::External) {
+        if (++ctx_.steps > ctx_.limits.maxSteps)
+            throw CalcError(errc::kGeneric, "The calculation takes too many steps to be evaluated");
+        return externalData(root);
+    }
+    return run().toData();
 }
 
 std::u16string Evaluator::variableKey(const std::u16string& name, std::int32_t repetition) {

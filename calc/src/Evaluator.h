@@ -30,6 +30,8 @@ public:
     // Parses and evaluates `source` in `context` (Evaluate, and the engine's entry points).
     // `scope` holds the Let variables the source may use, as Evaluate inside a Let sees them.
     static Value evaluateSource(std::u16string_view source, EvalContext& context, const Scope& scope = {});
+    // The same at the top level, with the result as the host's value.
+    static fmx::Data evaluateSourceToData(std::u16string_view source, EvalContext& context);
 
     // The built-ins that evaluate their own arguments (see Builtins).
     Value ifFunction(const Node& node);
@@ -51,6 +53,10 @@ private:
     [[gnu::noinline]] bool test(std::int32_t index);
     [[gnu::noinline]] Value eager(const Node& node);
     [[gnu::noinline]] Value external(const Node& node);
+    [[gnu::noinline]] fmx::Data externalData(const Node& node);
+    fmx::Data runToData();
+    template <typename R, typename Body>
+    static R parsedAndRun(std::u16string_view source, EvalContext& context, const Scope& scope, Body runIt);
     [[gnu::noinline]] Value apply(Op op, const Value& a, const Value& b);
     [[gnu::noinline]] Value get(const Node& node);
     [[gnu::noinline]] Value variable(const Node& node);

@@ -40,6 +40,10 @@ std::u16string TextOps::fromUtf8(std::string_view utf8) {
     if (utf8.empty()) return {};
     if (utf8.size() > 0x7fffffffu) throw CalcError(errc::kOutOfMemory, "The text is too long");
     std::u16string out(utf8.size(), u'\0');
+    // Most calculations are plain ASCII: widen them directly.
+    std::size_t i = 0;
+    for (; i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80; ++i) out[i] = static_cast<char16_t>(utf8[i]);
+    if (i == utf8.size()) return out;
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf8.data(),

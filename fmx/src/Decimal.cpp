@@ -272,9 +272,11 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
     Decimal product;
     mpz_mul(product.coefficient_.get_mpz_t(), a.coefficient_.get_mpz_t(), b.coefficient_.get_mpz_t());
     product.exponent_ = a.exponent_ + b.exponent_;
-    // Exact products of long fractions would grow without end in a loop; the host keeps
-    // at most kMaxDigits decimals.
-    if (product.exponent_ < -Decimal::kMaxDigits) product = product.rounded(Decimal::kMaxDigits, Decimal::Rounding::HalfAwayFromZero);
+    // Exact products of long fractions would grow without end in a loop. A product of two
+    // values within the host's decimals is kept exact (at most twice kMaxDigits decimals, no
+    // rounding on the common path); beyond that it is rounded back to kMaxDigits.
+    if (product.exponent_ < -2 * Decimal::kMaxDigits)
+        product = product.rounded(Decimal::kMaxDigits, Decimal::Rounding::HalfAwayFromZero);
     return product;
 }
 
@@ -288,19 +290,37 @@ Decimal Decimal::abs() const { return sign() < 0 ? -*this : *this; }
 
 Decimal Decimal::divide(const Decimal& a, const Decimal& b, int32 decimals) {
     // a / b = (ca / cb) × 10^(ea - eb); the result's coefficient is that times 10^decimals.
+    // The operands are scaled straight into scratch integers (no copies of the coefficients).
     const long shift = static_cast<long>(a.exponent_) - b.exponent_ + decimals;
-    mpz_class numerator = a.coefficient_, denominator = b.coefficient_;
-    if (shift >= 0) scaleUp(numerator, static_cast<unsigned long>(shift));
-    else scaleUp(denominator, static_cast<unsigned long>(-shift));
-    mpz_class q, r;
-    mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), numerator.get_mpz_t(), denominator.get_mpz_t());
-    if (mpz_sgn(r.get_mpz_t()) != 0) {
-        mpz_mul_2exp(r.get_mpz_t(), r.get_mpz_t(), 1);
-        if (mpz_cmpabs(r.get_mpz_t(), denominator.get_mpz_t()) >= 0)
-            q += mpz_sgn(numerator.get_mpz_t()) * mpz_sgn(denominator.get_mpz_t());
+    mpz_class scaled;
+    mpz_srcptr numerator = a.coefficient_.get_mpz_t();
+    mpz_srcptr denominator = b.coefficient_.get_mpz_t();
+    if (shift > 0) {
+        const unsigned long n = static_cast<unsigned long>(shift);
+        if (n < kTablePowers) mpz_mul(scaled.get_mpz_t(), numerator, tablePower(n).get_mpz_t());
+        else mpz_mul(scaled.get_mpz_t(), numerator, pow10(n).get_mpz_t());
+        numerator = scaled.get_mpz_t();
+    } else if (shift < 0) {
+        const unsigned long n = static_cast<unsigned long>(-shift);
+        if (n < kTablePowers) mpz_mul(scaled.get_mpz_t(), denominator, tablePower(n).get_mpz_t());
+        else mpz_mul(scaled.get_mpz_t(), denominator, pow10(n).get_mpz_t());
+        denominator = scaled.get_mpz_t();
     }
-    Decimal result(std::move(q), -decimals);
-    result.trim();
+    Decimal result;
+    result.exponent_ = -decimals;
+    mpz_ptr q = result.coefficient_.get_mpz_t();
+    mpz_class r;
+    mpz_tdiv_qr(q, r.get_mpz_t(), numerator, denominator);
+    if (mpz_sgn(r.get_mpz_t()) != 0) {
+        // Half away from zero: |2r| ≥ |denominator| rounds the quotient's magnitude up.
+        mpz_mul_2exp(r.get_mpz_t(), r.get_mpz_t(), 1);
+        if (mpz_cmpabs(r.get_mpz_t(), denominator) >= 0) {
+            if (mpz_sgn(numerator) * mpz_sgn(denominator) > 0) mpz_add_ui(q, q, 1);
+            else mpz_sub_ui(q, q, 1);
+        }
+    } else {
+        result.trim();
+    }
     return result;
 }
 

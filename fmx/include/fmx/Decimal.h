@@ -18,8 +18,8 @@ namespace fmx {
 
 class Decimal {
 public:
-    // Digits before and after the point a value may have: the host's numbers reach 10^400 and
-    // carry at most 400 decimals.
+    // The host's numbers reach 10^400 and carry 400 decimals; a product may carry up to twice
+    // that before it is rounded back.
     static constexpr int32 kMaxDigits = 400;
 
     enum class Rounding { HalfAwayFromZero, TowardZero, Floor, Ceiling };

@@ -125,9 +125,17 @@ const BuiltinInfo kTable[] = {
     {"Base64Decode", 1, 2, fn::base64Decode},
     {"Base64Encode", 1, 1, fn::base64Encode},
     {"Base64EncodeRFC", 2, 2, fn::base64EncodeRfc},
+    {"CryptDigest", 2, 2, fn::cryptDigest},
     {"GetContainerAttribute", 2, 2, fn::getContainerAttribute},
     {"GetHeight", 1, 1, fn::getHeight},
     {"GetWidth", 1, 1, fn::getWidth},
+    // Japanese text
+    {"Hiragana", 1, 1, fn::hiragana},
+    {"Katakana", 1, 1, fn::katakana},
+    {"KanaHankaku", 1, 1, fn::kanaHankaku},
+    {"KanaZenkaku", 1, 1, fn::kanaZenkaku},
+    {"RomanHankaku", 1, 1, fn::romanHankaku},
+    {"RomanZenkaku", 1, 1, fn::romanZenkaku},
     // JSON
     {"JSONGetElement", 2, 2, fn::jsonGetElement},
     {"JSONSetElement", 2, -1, fn::jsonSetElement, nullptr, 3},

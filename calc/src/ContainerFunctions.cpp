@@ -1,4 +1,6 @@
 // Containers and the encodings that make or read them.
+#include <openssl/evp.h>
+
 #include "ContainerFile.h"
 #include "Functions.h"
 #include "TextOps.h"
@@ -67,6 +69,25 @@ Value base64EncodeRfc(Args& a, EvalContext&) {
     default:
         throw CalcError(errc::kGeneric, "Base64EncodeRFC: unknown RFC number " + std::to_string(rfc));
     }
+}
+
+Value cryptDigest(Args& a, EvalContext&) {
+    // The digest's bytes as a container, as FileMaker gives them; Base64Encode shows them.
+    const std::u16string algorithm = TextOps::foldCase(a[1].asText());
+    static const std::pair<const char16_t*, const char*> kAlgorithms[] = {
+        {u"md5", "MD5"},       {u"sha1", "SHA1"},     {u"sha224", "SHA224"},
+        {u"sha256", "SHA256"}, {u"sha384", "SHA384"}, {u"sha512", "SHA512"},
+    };
+    const char* name = nullptr;
+    for (const auto& [folded, evpName] : kAlgorithms)
+        if (algorithm == folded) name = evpName;
+    if (!name) throw CalcError(errc::kGeneric, "CryptDigest: unknown algorithm \"" + TextOps::toUtf8(a[1].asText()) + "\"");
+    const std::vector<std::uint8_t> bytes = bytesOf(a[0]);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_get_digestbyname(name), nullptr) != 1)
+        throw CalcError(errc::kGeneric, "CryptDigest failed");
+    return Value::container(ContainerFile::make(std::vector<std::uint8_t>(digest, digest + length), "digest"));
 }
 
 Value getHeight(Args& a, EvalContext&) {

@@ -162,6 +162,19 @@ const Case kDates[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Dates, ReferenceTest, ::testing::ValuesIn(kDates));
 
+const Case kEncodingsAndJapanese[] = {
+    {"Base64Encode ( CryptDigest ( \"abc\" ; \"SHA256\" ) )", "text", "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="},
+    {"Base64Encode ( CryptDigest ( \"\" ; \"md5\" ) )", "text", "1B2M2Y8AsgTpgAmY7PhCfg=="},
+    {"Base64EncodeRFC ( 4648 ; \"Hello\" )", "text", "SGVsbG8="},
+    {"Hiragana ( \"カタカナ\" )", "text", "かたかな"},
+    {"Katakana ( \"ひらがな\" )", "text", "ヒラガナ"},
+    {"KanaHankaku ( \"カタカナ ABC\" )", "text", "ｶﾀｶﾅ ABC"},
+    {"KanaZenkaku ( \"ｶﾀｶﾅ\" )", "text", "カタカナ"},
+    {"RomanHankaku ( \"ＡＢＣ１２３\" )", "text", "ABC123"},
+    {"RomanZenkaku ( \"AB1\" )", "text", "ＡＢ１"},
+};
+INSTANTIATE_TEST_SUITE_P(EncodingsAndJapanese, ReferenceTest, ::testing::ValuesIn(kEncodingsAndJapanese));
+
 const Case kJson[] = {
     {"JSONSetElement ( \"{ \\\"a\\\" : 11 }\" ; \"d\" ; 33 ; JSONNumber )", "text", "{\"a\":11,\"d\":33}"},
     {"JSONSetElement ( \"\" ; [ \"b\" ; .5 ; JSONNumber ] ; [ \"a.c[1]\" ; \"x\" ; JSONString ] )", "text",

@@ -290,9 +290,11 @@ Decimal Decimal::abs() const { return sign() < 0 ? -*this : *this; }
 
 Decimal Decimal::divide(const Decimal& a, const Decimal& b, int32 decimals) {
     // a / b = (ca / cb) × 10^(ea - eb); the result's coefficient is that times 10^decimals.
-    // The operands are scaled straight into scratch integers (no copies of the coefficients).
+    // The operands are scaled straight into scratch integers (no copies of the coefficients);
+    // the scratch integers are the thread's own and keep their room between calls, so that a
+    // quotient allocates nothing but itself.
     const long shift = static_cast<long>(a.exponent_) - b.exponent_ + decimals;
-    mpz_class scaled;
+    thread_local mpz_class scaled, r;
     mpz_srcptr numerator = a.coefficient_.get_mpz_t();
     mpz_srcptr denominator = b.coefficient_.get_mpz_t();
     if (shift > 0) {
@@ -309,7 +311,6 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int32 decimals) {
     Decimal result;
     result.exponent_ = -decimals;
     mpz_ptr q = result.coefficient_.get_mpz_t();
-    mpz_class r;
     mpz_tdiv_qr(q, r.get_mpz_t(), numerator, denominator);
     if (mpz_sgn(r.get_mpz_t()) != 0) {
         // Half away from zero: |2r| ≥ |denominator| rounds the quotient's magnitude up.

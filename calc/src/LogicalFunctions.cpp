@@ -17,8 +17,10 @@ Value isValid(Args& a, EvalContext&) {
 Value getAsBoolean(Args& a, EvalContext&) { return Value::number(a[0].asBoolean() ? 1L : 0L); }
 
 Value isValidExpression(Args& a, EvalContext& c) {
+    // The parser reads the text in place: it must outlive the parser.
+    const std::u16string source = a[0].asText();
     try {
-        Parser parser(a[0].asText(), c.externals, c.limits.maxNesting, c.guard);
+        Parser parser(source, c.externals, c.limits.maxNesting, c.guard);
         parser.parse();
         return Value::number(1L);
     } catch (const CalcError& e) {

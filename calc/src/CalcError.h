@@ -28,6 +28,7 @@ inline constexpr int kOperatorExpected = 1212;
 inline constexpr int kDuplicateLetVariable = 1213;
 inline constexpr int kInvalidGetParameter = 1215;
 inline constexpr int kNumberNotEvaluable = 1218;
+inline constexpr int kWhileLimit = 1240;
 }  // namespace errc
 
 class CalcError : public std::runtime_error {

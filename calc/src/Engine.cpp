@@ -6,6 +6,7 @@
 #include "CalcError.h"
 #include "Evaluator.h"
 #include "ExternalRegistry.h"
+#include "ParseCache.h"
 #include "TextOps.h"
 #include "Variables.h"
 
@@ -17,15 +18,16 @@ Run::~Run() = default;
 struct Engine::Impl {
     ExternalRegistry externals;
     Limits limits;
-    std::u16string applicationVersion = u"iOS SDK 21.0.1";
+    HostInfo host;
+    ParseCache parseCache{Limits().parseCacheEntries};
 
     // Evaluates and turns every failure into FileMaker's error code and a message.
     Result evaluate(std::u16string_view source, Run& run) {
         Result result;
         try {
-            EvalContext context{run, externals, limits, applicationVersion, StackGuard(), 0};
-            Value value = Evaluator::evaluateSource(source, context);
-            result.value = value.toData();
+            EvalContext context{run, externals, limits, host, StackGuard()};
+            context.parseCache = &parseCache;
+            result.value = Evaluator::evaluateSourceToData(source, context);
             return result;
         } catch (const CalcError& e) {
             result.errorCode = e.code();
@@ -53,9 +55,14 @@ struct Engine::Impl {
 Engine::Engine() : impl_(std::make_unique<Impl>()) {}
 Engine::~Engine() = default;
 
-void Engine::setLimits(const Limits& limits) { impl_->limits = limits; }
+void Engine::setLimits(const Limits& limits) {
+    impl_->limits = limits;
+    impl_->parseCache.setCapacity(limits.parseCacheEntries);
+}
 const Limits& Engine::limits() const { return impl_->limits; }
-void Engine::setApplicationVersion(std::string utf8) { impl_->applicationVersion = TextOps::fromUtf8(utf8); }
+void Engine::setApplicationVersion(std::string utf8) { impl_->host.applicationVersion = std::move(utf8); }
+void Engine::setHostInfo(const HostInfo& info) { impl_->host = info; }
+const HostInfo& Engine::hostInfo() const { return impl_->host; }
 
 Result Engine::evaluate(std::u16string_view source, Run& run) { return impl_->evaluate(source, run); }
 

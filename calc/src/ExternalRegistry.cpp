@@ -11,6 +11,7 @@ int ExternalRegistry::add(Entry entry) {
             return errc::kAlreadyRegistered;
     }
     entries_.push_back(std::move(entry));
+    generation_.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }
 
@@ -19,6 +20,7 @@ int ExternalRegistry::remove(const fmx::QuadChar& pluginId, fmx::int16 functionI
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->pluginId == pluginId && it->functionId == functionId) {
             entries_.erase(it);
+            generation_.fetch_add(1, std::memory_order_acq_rel);
             return 0;
         }
     }

@@ -3,6 +3,8 @@
 // every operation takes the registry's lock; the lock is never held while a function runs.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,10 +34,14 @@ public:
     // Answers 0, or a non-zero code when nothing was registered under that number.
     int remove(const fmx::QuadChar& pluginId, fmx::int16 functionId);
     std::optional<Entry> find(const std::u16string& folded) const;
+    // Changes with every registration and removal, so that parsed calculations that named
+    // a function can tell they are out of date.
+    std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
 private:
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace calc

@@ -132,21 +132,11 @@ Token Lexer::lexNumber() {
             while (isDigit(pos_)) digits += static_cast<char>(src_[pos_++]);
         }
     }
-    if (digits.front() == '.') digits.insert(digits.begin(), '0');
-    double value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    (void)end;
-    if (ec == std::errc::result_out_of_range)
-        value = digits.find("e-") != std::string::npos ? 0.0 : std::numeric_limits<double>::infinity();
-    if (!std::isfinite(value))
+    auto value = fmx::Decimal::parse(digits);
+    if (!value)
         throw CalcError(errc::kNumberNotEvaluable, "The number at position " + std::to_string(t.position + 1) +
                                                        " is too large");
-    t.number = value;
-    // Whole numbers with more digits than a double holds keep their digits as written.
-    if (digits.size() > 15 && digits.find_first_of(".e") == std::string::npos) {
-        std::size_t first = digits.find_first_not_of('0');
-        if (first != std::string::npos && digits.size() - first > 15) t.text = TextOps::fromAscii(digits.substr(first));
-    }
+    t.number = std::move(*value);
     return t;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "fmx/Decimal.h"
+
 namespace calc {
 
 struct Token {
@@ -15,7 +17,7 @@ struct Token {
         Plus, Minus, Star, Slash, Caret, Amp, Eq, Ne, Lt, Gt, Le, Ge, And, Or, Xor, Not,
     };
     Kind kind = Kind::End;
-    double number = 0;
+    fmx::Decimal number;
     std::u16string text;  // a literal's content, or a name as written
     std::size_t position = 0;
 };

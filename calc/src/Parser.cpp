@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Builtins.h"
+#include "Functions.h"
 #include "CalcError.h"
 #include "TextOps.h"
 
@@ -178,9 +179,7 @@ bool Parser::negateLiteral(std::int32_t index) {
     if (lit.kind != Node::Kind::Literal || lit.literal.type() != Value::Type::Number ||
         static_cast<std::size_t>(index) + 1 != program_.nodes.size())
         return false;
-    const std::u16string& digits = lit.literal.rawText();
-    lit.literal = digits.empty() ? Value::number(-lit.literal.rawNumber())
-                                 : Value::numberWithText(-lit.literal.rawNumber(), u"-" + digits);
+    lit.literal = Value::number(-lit.literal.rawDecimal());
     return true;
 }
 
@@ -216,8 +215,7 @@ std::int32_t Parser::primary() {
 std::int32_t Parser::literal() {
     Node node;
     if (token_.kind == Token::Kind::Number)
-        node.literal = token_.text.empty() ? Value::number(token_.number)
-                                           : Value::numberWithText(token_.number, std::move(token_.text));
+        node.literal = Value::number(std::move(token_.number));
     else
         node.literal = Value::text(std::move(token_.text));
     advance();
@@ -240,6 +238,7 @@ std::int32_t Parser::bareName(const Token& name) {
             throw CalcError(errc::kNameMissing, "A variable name is missing after \"$\"");
         node.kind = Node::Kind::Variable;
         node.name = std::move(folded);
+        if (token_.kind == Token::Kind::LBracket) node.args.push_back(repetitionIndex());
         return add(std::move(node));
     }
     if (std::find(letScope_.rbegin(), letScope_.rend(), folded) != letScope_.rend()) {
@@ -249,6 +248,13 @@ std::int32_t Parser::bareName(const Token& name) {
     }
     if (folded == u"true" || folded == u"false") {
         node.literal = Value::number(folded == u"true" ? 1 : 0);
+        return add(std::move(node));
+    }
+    // Built-ins without arguments (Pi, Random) are written by their names alone.
+    if (const BuiltinInfo* info = Builtins::find(folded); info && info->maxArgs == 0) {
+        node.kind = Node::Kind::Builtin;
+        node.builtin = Builtins::indexOf(*info);
+        node.name = TextOps::fromAscii(info->name);
         return add(std::move(node));
     }
     // A plug-in function that takes no arguments is called by its name alone.
@@ -267,12 +273,12 @@ std::int32_t Parser::bareName(const Token& name) {
 
 std::int32_t Parser::call(const Token& name) {
     std::unique_ptr<Node> node = callee(name);
-    if (node->kind == Node::Kind::Let) return letCall();
+    if (node->kind == Node::Kind::Let) return letCall(false);
+    if (node->kind == Node::Kind::While) return letCall(true);
     if (node->kind == Node::Kind::Get) return getCall(name);
     enter();
     ++openParentheses_;
-    node->args = arguments(node->kind == Node::Kind::Builtin && static_cast<Fn>(node->builtin) == Fn::Substitute,
-                           name.text);
+    node->args = arguments(node->kind == Node::Kind::Builtin ? Builtins::at(node->builtin).listSize : 0, name.text);
     --openParentheses_;
     leave();
     return finishCall(std::move(node));
@@ -281,14 +287,14 @@ std::int32_t Parser::call(const Token& name) {
 std::unique_ptr<Node> Parser::callee(const Token& name) {
     auto node = std::make_unique<Node>();
     std::u16string folded = TextOps::foldCase(name.text);
-    // Let and Get have syntax of their own; the caller parses them.
-    if (folded == u"let" || folded == u"get") {
-        node->kind = folded == u"let" ? Node::Kind::Let : Node::Kind::Get;
+    // Let, While and Get have syntax of their own; the caller parses them.
+    if (folded == u"let" || folded == u"get" || folded == u"while") {
+        node->kind = folded == u"let" ? Node::Kind::Let : folded == u"get" ? Node::Kind::Get : Node::Kind::While;
         return node;
     }
     if (const BuiltinInfo* info = Builtins::find(folded)) {
         node->kind = Node::Kind::Builtin;
-        node->builtin = static_cast<int>(info->fn);
+        node->builtin = Builtins::indexOf(*info);
         node->name = TextOps::fromAscii(info->name);
         node->minArgs = static_cast<fmx::int16>(info->minArgs);
         node->maxArgs = static_cast<fmx::int16>(info->maxArgs);
@@ -321,9 +327,11 @@ std::int32_t Parser::finishCall(std::unique_ptr<Node> node) {
                                                       std::to_string(count) + " given, at most " +
                                                       std::to_string(maxArgs) + " allowed)");
     }
-    if (node->kind == Node::Kind::Builtin && static_cast<Fn>(node->builtin) == Fn::Substitute) {
-        // Either Substitute ( text ; search ; replace ) or any number of [ search ; replace ]
-        // pairs after the text.
+    if (node->kind == Node::Kind::Builtin && Builtins::at(node->builtin).listSize > 0) {
+        // Either the first argument and one group of items, or any number of [ … ] lists
+        // after the first argument.
+        const int listSize = Builtins::at(node->builtin).listSize;
+        const std::string shownName = TextOps::toUtf8(node->name);
         bool anyList = false, allLists = true;
         for (std::size_t i = 1; i < node->args.size(); ++i) {
             bool isList = program_.nodes[static_cast<std::size_t>(node->args[i])].kind == Node::Kind::List;
@@ -331,17 +339,16 @@ std::int32_t Parser::finishCall(std::unique_ptr<Node> node) {
             allLists &= isList;
         }
         if (anyList && !allLists)
-            throw CalcError(errc::kListNotAllowed, "Substitute takes either one search and replacement or "
-                                                   "only [ search ; replace ] lists");
-        if (!anyList && count != 3)
-            throw CalcError(count < 3 ? errc::kTooFewParameters : errc::kTooManyParameters,
-                            std::string(count < 3 ? "Too few" : "Too many") +
-                                " parameters in the function \"Substitute\"");
+            throw CalcError(errc::kListNotAllowed, shownName + " takes either one group of parameters or only [ … ] lists");
+        if (!anyList && count != listSize + 1)
+            throw CalcError(count < listSize + 1 ? errc::kTooFewParameters : errc::kTooManyParameters,
+                            std::string(count < listSize + 1 ? "Too few" : "Too many") +
+                                " parameters in the function \"" + shownName + "\"");
     }
     return add(std::move(*node));
 }
 
-std::vector<std::int32_t> Parser::arguments(bool listsAllowed, const std::u16string& functionName) {
+std::vector<std::int32_t> Parser::arguments(int listSize, const std::u16string& functionName) {
     expect(Token::Kind::LParen, "\"(\"");
     std::vector<std::int32_t> args;
     if (token_.kind == Token::Kind::RParen) {
@@ -350,7 +357,7 @@ std::vector<std::int32_t> Parser::arguments(bool listsAllowed, const std::u16str
     }
     while (true) {
         if (token_.kind == Token::Kind::LBracket) {
-            args.push_back(listArgument(listsAllowed, functionName));
+            args.push_back(listArgument(args.empty() ? 0 : listSize, functionName));
         } else {
             args.push_back(expression(1));
         }
@@ -363,8 +370,8 @@ std::vector<std::int32_t> Parser::arguments(bool listsAllowed, const std::u16str
     }
 }
 
-std::int32_t Parser::listArgument(bool listsAllowed, const std::u16string& functionName) {
-    if (!listsAllowed)
+std::int32_t Parser::listArgument(int listSize, const std::u16string& functionName) {
+    if (listSize == 0)
         throw CalcError(errc::kListNotAllowed, "List usage is not allowed in the function " + quoted(functionName));
     advance();
     Node list;
@@ -375,36 +382,35 @@ std::int32_t Parser::listArgument(bool listsAllowed, const std::u16string& funct
         expect(Token::Kind::Separator, "\";\" or \"]\"");
     }
     advance();
-    if (list.args.size() != 2)
-        throw CalcError(list.args.size() < 2 ? errc::kTooFewParameters : errc::kTooManyParameters,
-                        "A Substitute list holds one search text and one replacement");
+    if (list.args.size() != static_cast<std::size_t>(listSize))
+        throw CalcError(list.args.size() < static_cast<std::size_t>(listSize) ? errc::kTooFewParameters
+                                                                              : errc::kTooManyParameters,
+                        "A list in " + quoted(functionName) + " holds " + std::to_string(listSize) + " items");
     return add(std::move(list));
 }
 
-std::int32_t Parser::letCall() {
-    enter();
-    ++openParentheses_;
-    expect(Token::Kind::LParen, "\"(\"");
+void Parser::bindings(Node& node) {
     bool list = token_.kind == Token::Kind::LBracket;
     if (list) advance();
-    Node node;
-    node.kind = Node::Kind::Let;
-    std::size_t scopeSize = letScope_.size();
+    const char* function = node.kind == Node::Kind::While ? "While" : "Let";
     while (true) {
         if (token_.kind != Token::Kind::Name) {
             if (token_.kind == Token::Kind::End) unexpected();
-            throw CalcError(errc::kNameMissing, "A variable name is expected in Let at position " +
-                                                    std::to_string(token_.position + 1));
+            throw CalcError(errc::kNameMissing, std::string("A variable name is expected in ") + function +
+                                                    " at position " + std::to_string(token_.position + 1));
         }
         std::u16string folded = TextOps::foldCase(token_.text);
         if (folded == u"$" || folded == u"$$")
             throw CalcError(errc::kNameMissing, "A variable name is missing after \"$\"");
         advance();
+        std::int32_t repetition = -1;
+        if (folded[0] == u'$' && token_.kind == Token::Kind::LBracket) repetition = repetitionIndex();
         expect(Token::Kind::Eq, "\"=\"");
         node.args.push_back(expression(1));
         // Each variable is visible to the definitions after it and to the result.
         if (folded[0] != u'$') letScope_.push_back(folded);
         node.names.push_back(std::move(folded));
+        node.repetitions.push_back(repetition);
         if (!list) break;
         if (token_.kind == Token::Kind::RBracket) {
             advance();
@@ -412,11 +418,37 @@ std::int32_t Parser::letCall() {
         }
         expect(Token::Kind::Separator, "\";\" or \"]\"");
     }
+}
+
+std::int32_t Parser::repetitionIndex() {
+    advance();
+    std::int32_t index = expression(1);
+    expect(Token::Kind::RBracket, "\"]\"");
+    return index;
+}
+
+std::int32_t Parser::letCall(bool isWhile) {
+    enter();
+    ++openParentheses_;
+    expect(Token::Kind::LParen, "\"(\"");
+    Node node;
+    node.kind = isWhile ? Node::Kind::While : Node::Kind::Let;
+    std::size_t scopeSize = letScope_.size();
+    bindings(node);
     expect(Token::Kind::Separator, "\";\"");
+    if (isWhile) {
+        // While ( initial ; condition ; logic ; result )
+        node.split = static_cast<std::int32_t>(node.names.size());
+        node.args.push_back(expression(1));
+        expect(Token::Kind::Separator, "\";\"");
+        bindings(node);
+        expect(Token::Kind::Separator, "\";\"");
+    }
     node.args.push_back(expression(1));
     if (token_.kind != Token::Kind::RParen) {
         if (token_.kind == Token::Kind::Separator)
-            throw CalcError(errc::kTooManyParameters, "Too many parameters in the function \"Let\"");
+            throw CalcError(errc::kTooManyParameters,
+                            std::string("Too many parameters in the function \"") + (isWhile ? "While" : "Let") + "\"");
         expect(Token::Kind::RParen, "\")\"");
     }
     advance();
@@ -432,10 +464,7 @@ std::int32_t Parser::getCall(const Token& name) {
     if (token_.kind != Token::Kind::Name)
         throw CalcError(errc::kInvalidGetParameter, "This parameter is an invalid Get function parameter");
     std::u16string selector = TextOps::foldCase(token_.text);
-    static const char16_t* const known[] = {u"systemplatform", u"applicationversion", u"currentdate",
-                                            u"currenttime", u"currenttimestamp", u"lasterror",
-                                            u"scriptparameter", u"systemlanguage"};
-    if (std::find(std::begin(known), std::end(known), selector) == std::end(known))
+    if (!fn::findGetSelector(selector))
         throw CalcError(errc::kInvalidGetParameter, "This parameter is an invalid Get function parameter: " +
                                                         TextOps::toUtf8(token_.text));
     advance();

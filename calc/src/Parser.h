@@ -30,12 +30,14 @@ private:
     std::int32_t unary();
     std::int32_t primary();
     std::int32_t call(const Token& name);
-    std::int32_t letCall();
-    std::vector<std::int32_t> arguments(bool listsAllowed, const std::u16string& functionName);
+    std::int32_t letCall(bool isWhile);
+    void bindings(Node& node);
+    std::int32_t repetitionIndex();
+    std::vector<std::int32_t> arguments(int listSize, const std::u16string& functionName);
 
     // Helpers kept out of the recursive frames.
     [[gnu::noinline]] std::int32_t getCall(const Token& name);
-    [[gnu::noinline]] std::int32_t listArgument(bool listsAllowed, const std::u16string& functionName);
+    [[gnu::noinline]] std::int32_t listArgument(int listSize, const std::u16string& functionName);
     [[gnu::noinline]] std::int32_t operatorNode(Op op, std::int32_t left, std::int32_t right);
     [[gnu::noinline]] bool negateLiteral(std::int32_t index);
     [[gnu::noinline]] std::int32_t literal();

@@ -19,7 +19,7 @@ enum class Op : unsigned char {
 struct Node {
     enum class Kind : unsigned char {
         Literal,   // literal
-        Variable,  // $name or $$name; name folded
+        Variable,  // $name or $$name; name folded; args[0] the repetition, if written
         Name,      // a bare name: a Let variable, True/False, or a missing field; name folded
         Unary,     // op, args[0]
         Binary,    // op, args[0], args[1]
@@ -28,6 +28,8 @@ struct Node {
         Let,       // names[i] = args[i], body = args.back()
         List,      // [ a ; b ] inside Substitute
         Get,       // name folded (the Get selector)
+        While,     // names[i] = args[i] for i < split (initial), args[split] the condition,
+                   // names[i] = args[i + 1] for the logic, args.back() the result
     };
     Kind kind = Kind::Literal;
     Op op = Op::Add;
@@ -40,6 +42,9 @@ struct Node {
     fmx::int16 functionId = 0;
     fmx::int16 minArgs = 0;  // a function's argument counts, checked once its arguments are parsed
     fmx::int16 maxArgs = 0;
+    std::int32_t split = 0;  // While: how many initial variables
+    // Let and While: the repetition expression of each `$name[n] = …`, or -1.
+    std::vector<std::int32_t> repetitions;
 };
 
 struct Program {

@@ -40,6 +40,10 @@ std::u16string TextOps::fromUtf8(std::string_view utf8) {
     if (utf8.empty()) return {};
     if (utf8.size() > 0x7fffffffu) throw CalcError(errc::kOutOfMemory, "The text is too long");
     std::u16string out(utf8.size(), u'\0');
+    // Most calculations are plain ASCII: widen them directly.
+    std::size_t i = 0;
+    for (; i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80; ++i) out[i] = static_cast<char16_t>(utf8[i]);
+    if (i == utf8.size()) return out;
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf8.data(),
@@ -154,10 +158,21 @@ int TextOps::compareIgnoringCase(std::u16string_view a, std::u16string_view b) {
 }
 
 std::optional<double> TextOps::parseNumber(std::u16string_view text) {
+    auto d = parseDecimal(text);
+    if (!d) return std::nullopt;
+    return d->toDouble();
+}
+
+std::optional<fmx::Decimal> TextOps::parseDecimal(std::u16string_view text) {
+    // FileMaker reads a text's number from all of its digits and its first decimal point,
+    // ignoring everything else; a minus before the first digit, or the digits enclosed in
+    // parentheses as accountants write a negative amount, make it negative.
     std::string digits;
     bool negative = false;
     bool seenPoint = false;
     bool seenDigit = false;
+    bool openBeforeDigits = false;
+    bool closeAfterDigits = false;
     for (char16_t c : text) {
         if (c >= u'0' && c <= u'9') {
             digits += static_cast<char>(c);
@@ -167,13 +182,26 @@ std::optional<double> TextOps::parseNumber(std::u16string_view text) {
             seenPoint = true;
         } else if (c == u'-' && !seenDigit) {
             negative = true;
+        } else if (c == u'(' && !seenDigit) {
+            openBeforeDigits = true;
+        } else if (c == u')' && seenDigit && openBeforeDigits) {
+            closeAfterDigits = true;
         }
     }
     if (!seenDigit) return std::nullopt;
-    // from_chars, unlike strtod, does not follow the process's locale.
-    double value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return negative ? -value : value;
+    if (openBeforeDigits && closeAfterDigits) negative = !negative;
+    if (digits.size() > 2 * fmx::Decimal::kMaxDigits + 2) {
+        // More digits than the host keeps: round the fraction, refuse an oversized whole part.
+        std::size_t point = digits.find('.');
+        std::size_t whole = point == std::string::npos ? digits.size() : point;
+        std::size_t first = digits.find_first_not_of('0');
+        if (first != std::string::npos && first < whole && whole - first > fmx::Decimal::kMaxDigits + 1)
+            return std::nullopt;
+    }
+    auto d = fmx::Decimal::parse(digits);
+    if (!d) return std::nullopt;
+    d = d->rounded(fmx::Decimal::kMaxDigits, fmx::Decimal::Rounding::HalfAwayFromZero);
+    return negative ? -*d : *d;
 }
 
 }  // namespace calc

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "fmx/Decimal.h"
+
 namespace calc {
 
 class TextOps {
@@ -37,6 +39,7 @@ public:
     // and a minus sign before the first digit, skipping everything else ("$1,234.50" gives
     // 1234.5). A text without digits gives no number.
     static std::optional<double> parseNumber(std::u16string_view text);
+    static std::optional<fmx::Decimal> parseDecimal(std::u16string_view text);
 };
 
 }  // namespace calc

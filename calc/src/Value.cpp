@@ -1,5 +1,6 @@
 #include "Value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,15 +17,18 @@ Value Value::text(std::u16string s) {
 }
 
 Value Value::number(double n) {
-    Value v;
-    v.type_ = Type::Number;
-    v.number_ = n;
-    return v;
+    auto d = fmx::Decimal::fromDouble(n);
+    if (!d) return text(u"?");
+    return number(std::move(*d));
 }
 
-Value Value::numberWithText(double n, std::u16string digits) {
-    Value v = number(n);
-    v.text_ = std::move(digits);
+Value Value::number(long n) { return number(fmx::Decimal(n)); }
+
+Value Value::number(fmx::Decimal n, int precision) {
+    Value v;
+    v.type_ = Type::Number;
+    v.decimal_ = std::move(n);
+    v.precision_ = precision;
     return v;
 }
 
@@ -68,8 +72,7 @@ std::u16string Value::asText() const {
     case Type::Text:
         return text_;
     case Type::Number:
-        if (!text_.empty()) return text_;
-        return TextOps::fromAscii(fmx::formatNumber(number_, 16));
+        return TextOps::fromAscii(decimal_.toText(precision_));
     case Type::Boolean:
         return TextOps::fromAscii(fmx::formatNumber(number_, 16));
     case Type::Date:
@@ -98,14 +101,43 @@ std::optional<double> Value::asOptionalNumber() const {
         return TextOps::parseNumber(text_);
     case Type::Container:
         return std::nullopt;
+    case Type::Number:
+        return decimal_.toDouble();
     default:
         return number_;
     }
 }
 
+std::optional<fmx::Decimal> Value::asOptionalDecimal() const {
+    switch (type_) {
+    case Type::Text:
+        return TextOps::parseDecimal(text_);
+    case Type::Container:
+        return std::nullopt;
+    case Type::Number:
+        return decimal_;
+    default:
+        // Serial numbers of dates and times are whole or have few decimals.
+        return fmx::Decimal::fromDouble(number_);
+    }
+}
+
+fmx::Decimal Value::asDecimal() const {
+    if (type_ == Type::Number) return decimal_;
+    return asOptionalDecimal().value_or(fmx::Decimal());
+}
+
 bool Value::asBoolean() const {
-    double n = asNumber();
-    return n != 0 && !std::isnan(n);
+    switch (type_) {
+    case Type::Number:
+        return !decimal_.isZero();
+    case Type::Text:
+        return !asDecimal().isZero();
+    default: {
+        double n = asNumber();
+        return n != 0 && !std::isnan(n);
+    }
+    }
 }
 
 bool Value::isEmpty() const {
@@ -121,9 +153,7 @@ fmx::Data Value::toData() const {
         data.SetAsText(fmx::Text(text_), fmx::Locale());
         break;
     case Type::Number:
-        // A number with exact digits beyond a double's keeps them as its text.
-        if (!text_.empty()) data.SetAsText(fmx::Text(text_), fmx::Locale(), fmx::kDTNumber);
-        else data.SetAsNumber(fmx::FixPt::fromDouble(number_));
+        data.SetAsNumber(fmx::FixPt(decimal_, precision_));
         break;
     case Type::Boolean:
         data.SetAsBoolean(number_ != 0);
@@ -146,8 +176,11 @@ fmx::Data Value::toData() const {
 
 Value Value::fromData(const fmx::Data& data) {
     switch (data.GetNativeType()) {
-    case fmx::kDTNumber:
-        return number(data.GetAsNumber().AsFloat());
+    case fmx::kDTNumber: {
+        const fmx::FixPt& n = data.GetAsNumber();
+        if (!n.isFinite()) return text(u"?");
+        return number(n.decimal(), std::max<int>(n.GetPrecision(), kDefaultPrecision));
+    }
     case fmx::kDTBoolean:
         return boolean(data.GetAsBoolean());
     case fmx::kDTDate:

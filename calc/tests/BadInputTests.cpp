@@ -2,7 +2,9 @@
 // Each ends in a result or an error result, never a crash, a hang or a stack overflow.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "CalcTestSupport.h"
 
@@ -14,6 +16,55 @@ std::string repeat(const std::string& s, std::size_t n) {
     out.reserve(s.size() * n);
     for (std::size_t i = 0; i < n; ++i) out += s;
     return out;
+}
+
+TEST(BadInput, HugeNumbersAndLoopsEndInBoundedResults) {
+    struct Case {
+        std::string source;
+        int code;        // 0: a result
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"10^401", 1218, "?"},
+        {"Factorial ( 100000 )", 1218, "?"},
+        {"Length ( SetPrecision ( 1/3 ; 100000 ) )", 0, "401"},
+        {"While ( i = 0 ; 1 ; i = i + 1 ; i )", 1240, "?"},
+        {"Let ( $x[2^40] = 1 ; $x[2^40] + $x[2^40 + 1] )", 0, "1"},
+        {"Let ( $y[10^400] = 2 ; $y[10^400] )", 0, "2"},
+        {"10^400 * 10^400", 1218, "?"},
+        {".5 ^ 100000000", 0, "0"},
+        {"1.1 ^ 999999999", 1218, "?"},
+    };
+    Engine engine;
+    calc::Run run;
+    for (const Case& c : cases) {
+        testing::Outcome out = testing::evaluate(engine, run, c.source);
+        EXPECT_EQ(out.code, c.code) << c.source << ": " << out.message;
+        EXPECT_EQ(out.text, c.text) << c.source;
+    }
+}
+
+TEST(BadInput, HugeAndDeepJsonGiveQuestionMarkTexts) {
+    Engine engine;
+    calc::Run run;
+    // Ten megabytes of JSON: read in one pass.
+    std::string big = "Let ( j = \"[" + repeat("1,", 5'000'000) + "1]\" ; JSONGetElement ( j ; \"[4999999]\" ) )";
+    EXPECT_EQ(testing::evaluate(engine, run, big).text, "1");
+    // Nested 100,000 deep: refused at the depth limit, not by running out of stack.
+    std::string deep = "JSONGetElement ( \"" + repeat("[", 100000) + repeat("]", 100000) + "\" ; \"[0]\" )";
+    testing::Outcome out = testing::evaluate(engine, run, deep);
+    EXPECT_EQ(out.code, 0) << out.message;
+    EXPECT_EQ(out.text.substr(0, 1), "?");
+    std::string deepSet = "JSONSetElement ( \"\" ; \"" + repeat("a.", 100000) + "b\" ; 1 ; JSONNumber )";
+    EXPECT_EQ(testing::evaluate(engine, run, deepSet).text.substr(0, 1), "?");
+}
+
+TEST(BadInput, RandomIsSeededFreshly) {
+    // Two engines (as two runs of the host) do not repeat each other's numbers.
+    Engine first, second;
+    calc::Run a, b;
+    const std::string five = "Random & Random & Random & Random & Random";
+    EXPECT_NE(testing::evaluate(first, a, five).text, testing::evaluate(second, b, five).text);
 }
 
 TEST(BadInput, DeepNestingEndsInAnErrorResult) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "CalcTestSupport.h"
@@ -29,6 +30,16 @@ fmx::errcode typesOf(fmx::int16, const fmx::ExprEnv&, const fmx::DataVect& parms
 // Answers its first argument unchanged.
 fmx::errcode echo(fmx::int16, const fmx::ExprEnv&, const fmx::DataVect& parms, fmx::Data& result) {
     result = parms.At(0);
+    return 0;
+}
+
+// Answers how a number argument reads to a plug-in: its double, its text and its 32-bit view.
+fmx::errcode numberViews(fmx::int16, const fmx::ExprEnv&, const fmx::DataVect& parms, fmx::Data& result) {
+    const fmx::FixPt& n = parms.AtAsNumber(0);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g|", n.AsFloat());
+    const std::string out = buffer + parms.AtAsText(0).utf8() + "|" + std::to_string(n.AsLong());
+    result.SetAsText(text(out.c_str()), fmx::Locale());
     return 0;
 }
 
@@ -103,6 +114,17 @@ TEST_F(ExternalFunctionTest, PassesNativeTypes) {
     EXPECT_EQ(eval("Test_Types ( )").text, "");
     EXPECT_EQ(eval("Test_Types").text, "");  // no arguments needed: the name alone calls it
     EXPECT_EQ(eval("Test_Echo").code, 1208);  // arguments needed: the name alone is an error
+}
+
+TEST_F(ExternalFunctionTest, NumbersReachThePlugInAsFileMakerComputesThem) {
+    // .1 + .2 is exactly .3, so the plug-in's double is the one nearest .3 (not
+    // 0.30000000000000004), and whole numbers beyond a double keep their digits as text.
+    ASSERT_EQ(engine.registerFunction(kPlugin, 9, text("Test_Number"), text("Test_Number ( n )"), 1, 1, 0, numberViews), 0);
+    EXPECT_EQ(eval("Test_Number ( .1 + .2 )").text, "0.29999999999999999|.3|0");
+    EXPECT_EQ(eval("Test_Number ( 2^53 + 1 )").text, "9007199254740992|9007199254740993|2147483647");
+    EXPECT_EQ(eval("Test_Number ( 0 - 10^30 )").text, "-1e+30|-1000000000000000000000000000000|-2147483648");
+    EXPECT_EQ(eval("Test_Number ( SetPrecision ( 1 / 3 ; 20 ) )").text, "0.33333333333333331|.33333333333333333333|0");
+    EXPECT_EQ(eval("Test_Echo ( 1.1 * 1.1 )").text, "1.21");
 }
 
 TEST_F(ExternalFunctionTest, ResultsKeepTheirTypes) {

@@ -3,7 +3,19 @@
 #include <exception>
 #include <string_view>
 
+#include "ui/Screen.h"
+
 namespace fmhost {
+
+EngineInstallation::EngineInstallation(calc::Engine& engine) {
+    const ui::Screen& screen = ui::Screen::main();
+    calc::HostInfo host = engine.hostInfo();
+    host.device = screen.idiom() == ui::UserInterfaceIdiom::phone ? 4 : 3;
+    host.screenWidth = static_cast<int>(screen.bounds().width());
+    host.screenHeight = static_cast<int>(screen.bounds().height());
+    engine.setHostInfo(host);
+    fmx::installEngine(&engine);
+}
 
 calc::Result evaluateSafely(calc::Engine& engine, const std::string& source, calc::Run& run) {
     try {

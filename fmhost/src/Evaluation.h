@@ -9,10 +9,12 @@
 
 namespace fmhost {
 
-// Keeps the engine installed for exactly as long as it lives.
+// Keeps the engine installed for exactly as long as it lives, and tells it the device the run
+// stands in for (Get ( Device ), Get ( ScreenWidth ), Get ( ScreenHeight )) from the main
+// screen's profile, which the run sets before it installs the engine.
 class EngineInstallation {
 public:
-    explicit EngineInstallation(fmx::Engine& engine) { fmx::installEngine(&engine); }
+    explicit EngineInstallation(calc::Engine& engine);
     ~EngineInstallation() { fmx::installEngine(nullptr); }
     EngineInstallation(const EngineInstallation&) = delete;
     EngineInstallation& operator=(const EngineInstallation&) = delete;

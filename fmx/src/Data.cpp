@@ -20,7 +20,7 @@ bool isSpace(char16_t c) {
 
 // The number a text starts with, after leading white space: an optional sign, digits with at
 // most one decimal point (".5" counts), and an optional exponent. No number gives 0.
-double leadingNumber(const std::u16string& s) {
+FixPt leadingNumber(const std::u16string& s) {
     std::size_t i = 0;
     while (i < s.size() && isSpace(s[i])) ++i;
     std::string ascii;
@@ -40,7 +40,7 @@ double leadingNumber(const std::u16string& s) {
         }
         ascii += static_cast<char>(s[i]);
     }
-    if (!digits) return 0;
+    if (!digits) return FixPt();
     // An exponent counts only when digits follow it: "2e" is the number 2.
     if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
         std::size_t j = i + 1;
@@ -51,16 +51,9 @@ double leadingNumber(const std::u16string& s) {
             ascii += exponent;
         }
     }
-    double value = 0;
-    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    // Out of range: from_chars leaves the value alone, so say so with the nearest infinity.
-    if (ec == std::errc::result_out_of_range) {
-        const bool tiny = ascii.find("e-") != std::string::npos;
-        if (tiny) return 0;
-        return ascii[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-    }
-    (void)end;
-    return value;
+    if (auto d = Decimal::parse(ascii)) return FixPt(std::move(*d), 16);
+    // Beyond the host's range: the nearest infinity, as a reader of doubles expects.
+    return FixPt::fromDouble(ascii[0] == '-' ? -HUGE_VAL : HUGE_VAL);
 }
 
 // The file name a container carries in its "FNAM" stream, as UTF-8.
@@ -84,7 +77,7 @@ const Text& Data::GetAsText() const {
             text_ = Text(boolean_ ? u"1" : u"0");
             break;
         default:
-            text_ = Text::fromUtf8(formatNumber(number_.AsFloat(), number_.GetPrecision()));
+            text_ = Text::fromUtf8(formatNumber(number_));
             break;
         }
         textValid_ = true;
@@ -94,7 +87,7 @@ const Text& Data::GetAsText() const {
 
 const FixPt& Data::GetAsNumber() const {
     if (!numberValid_) {
-        number_ = FixPt::fromDouble(leadingNumber(text_.units()));
+        number_ = leadingNumber(text_.units());
         numberValid_ = true;
     }
     return number_;

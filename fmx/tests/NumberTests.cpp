@@ -75,16 +75,107 @@ TEST(FormatNumber, WritesNumbersAsFileMakerDoes) {
         {2147483648.0, 16, "2147483648"},
         {3.14159, 2, "3.14"},
         {2.75, 0, "3"},
-        {-0.004, 2, "-4e-03"},
-        {1e21, 16, "1e+21"},
-        {-1.5e300, 16, "-1.5e+300"},
-        {1e-20, 16, "1e-20"},
+        {-0.004, 2, "0"},
+        {-0.005, 2, "-.01"},
+        {1e21, 16, "1000000000000000000000"},
+        {1e30, 16, "1000000000000000000000000000000"},
+        {1e-20, 16, "0"},
+        {1e-16, 16, ".0000000000000001"},
         {std::nan(""), 16, "?"},
         {std::numeric_limits<double>::infinity(), 16, "?"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatNumber(c.value, c.precision), c.text) << c.value << " @" << c.precision;
     }
+}
+
+TEST(Decimal, ArithmeticIsExactInDecimal) {
+    auto d = [](const char* text) { return *Decimal::parse(text); };
+    EXPECT_EQ((d(".1") + d(".2")).toText(), ".3");
+    EXPECT_TRUE(d(".1") + d(".2") == d(".3"));
+    EXPECT_EQ((d("1.15") * d("100")).toText(), "115");
+    EXPECT_TRUE((d("1.15") * d("100")).isInteger());
+    EXPECT_EQ((d("1.1") * d("1.1")).toText(), "1.21");
+    EXPECT_EQ((d("1e20") + d("1")).toText(), "100000000000000000001");
+    EXPECT_EQ((d("9007199254740992") + d("1")).toText(), "9007199254740993");
+    EXPECT_EQ((d("5") - d("7.25")).toText(), "-2.25");
+    EXPECT_EQ(compare(d("-3"), d("2.5")), -1);
+    EXPECT_EQ(compare(d("2.50"), d("2.5")), 0);
+}
+
+TEST(Decimal, DivisionRoundsToTheDecimalsAskedFor) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int32 decimals;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"2", "3", 16, ".6666666666666667"},
+        {"1", "3", 16, ".3333333333333333"},
+        {"-2", "3", 16, "-.6666666666666667"},
+        {"2", "-3", 16, "-.6666666666666667"},
+        {"22", "7", 30, "3.142857142857142857142857142857"},
+        {"1", "4", 16, ".25"},
+        {"10", "2", 16, "5"},
+        {".3", ".1", 16, "3"},
+    };
+    for (const auto& c : cases) {
+        Decimal q = Decimal::divide(*Decimal::parse(c.a), *Decimal::parse(c.b), c.decimals);
+        EXPECT_EQ(q.toText(c.decimals), c.text) << c.a << " / " << c.b;
+    }
+}
+
+TEST(Decimal, RoundsEachWay) {
+    using R = Decimal::Rounding;
+    struct Case {
+        const char* value;
+        long places;
+        R mode;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"1.005", 2, R::HalfAwayFromZero, "1.01"},
+        {"-1.005", 2, R::HalfAwayFromZero, "-1.01"},
+        {"123.456", -2, R::HalfAwayFromZero, "100"},
+        {"150", -2, R::HalfAwayFromZero, "200"},
+        {"1.99", 0, R::TowardZero, "1"},
+        {"-1.99", 0, R::TowardZero, "-1"},
+        {"-1.01", 0, R::Floor, "-2"},
+        {"1.01", 0, R::Ceiling, "2"},
+        {"-1.01", 0, R::Ceiling, "-1"},
+        {"5", -1000, R::HalfAwayFromZero, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decimal::parse(c.value)->rounded(c.places, c.mode).toText(), c.text) << c.value << " @" << c.places;
+}
+
+TEST(Decimal, ParsesOnlyWholeNumbersWithinTheHostsRange) {
+    EXPECT_EQ(Decimal::parse("1e400")->integerDigits(), 401u);
+    EXPECT_FALSE(Decimal::parse("1e401"));
+    EXPECT_FALSE(Decimal::parse("1e999999999999"));
+    EXPECT_TRUE(Decimal::parse("1e-999999999999")->isZero());
+    EXPECT_EQ(Decimal::parse("-.5")->toText(), "-.5");
+    EXPECT_EQ(Decimal::parse("5.")->toText(), "5");
+    EXPECT_EQ(Decimal::parse("0007")->toText(), "7");
+    for (const char* bad : {"", "-", ".", "e5", "1e", "1x", "1.2.3"}) EXPECT_FALSE(Decimal::parse(bad)) << bad;
+}
+
+TEST(Decimal, ConvertsToTheNearestDouble) {
+    EXPECT_EQ(Decimal::parse(".3")->toDouble(), 0.3);
+    EXPECT_EQ((*Decimal::parse(".1") + *Decimal::parse(".2")).toDouble(), 0.3);
+    EXPECT_EQ(Decimal::parse("1e400")->toDouble(), HUGE_VAL);
+    EXPECT_EQ(Decimal::parse("-123456789012345678901234567890")->toDouble(), -1.2345678901234568e29);
+    EXPECT_EQ(FixPt(*Decimal::parse("1e300"), 16).AsLong(), kMax);
+    EXPECT_EQ(FixPt(*Decimal::parse("-2147483648.7"), 16).AsLong(), kMin);
+}
+
+TEST(FormatNumber, ShowsADecimalsOwnPrecision) {
+    FixPt third(Decimal::divide(1, 3, 30), 30);
+    EXPECT_EQ(formatNumber(third), ".333333333333333333333333333333");
+    third.SetPrecision(16);
+    EXPECT_EQ(formatNumber(third), ".3333333333333333");
+    EXPECT_EQ(formatNumber(FixPt::fromDouble(std::nan(""))), "?");
 }
 
 }  // namespace

@@ -49,6 +49,24 @@ struct Limits {
     int maxEvaluationDepth = 64;              // Evaluate (and plug-in evaluations) inside each other
     std::uint64_t maxSteps = 100'000'000;     // evaluation steps of one calculation
     std::size_t maxTextLength = 256u << 20;   // UTF-16 units of one text value
+    std::uint64_t maxWhileIterations = 50'000;  // FileMaker's own limit for While
+    std::size_t maxJsonDepth = 512;           // nesting of a JSON text the JSON functions read
+    std::size_t parseCacheEntries = 256;      // parsed calculations kept for reuse
+};
+
+// What the host tells Get ( … ) about itself and the device it stands in for.
+struct HostInfo {
+    std::string applicationVersion = "iOS SDK 21.0.1";
+    std::string applicationLanguage = "English";
+    std::string systemLanguage = "English";
+    std::string systemVersion = "17.0";
+    int device = 3;  // Get ( Device ): 3 iPad, 4 iPhone, 1 Mac, 2 Windows
+    int screenWidth = 1024;
+    int screenHeight = 768;
+    std::string scriptName;
+    std::string temporaryPath = "/tmp/";
+    std::string documentsPath;  // empty: the user's home directory
+    std::string persistentId = "00000000-0000-4000-8000-000000000001";
 };
 
 class Engine : public fmx::Engine {
@@ -61,6 +79,9 @@ public:
     const Limits& limits() const;
     // What Get ( ApplicationVersion ) answers.
     void setApplicationVersion(std::string utf8);
+    // What the Get selectors about the host answer; set before evaluating.
+    void setHostInfo(const HostInfo& info);
+    const HostInfo& hostInfo() const;
 
     // Evaluates a calculation written as FileMaker users write it. Never throws.
     Result evaluate(std::u16string_view source, Run& run);

@@ -36,9 +36,49 @@ namespace {
 constexpr double kFrameInterval = 1.0 / 30;
 // Longest calculation the page may send.
 constexpr std::size_t kMaxPageCalculation = 64 * 1024;
+// Calculations from the page that may wait for the calculation thread, by count and bytes.
+constexpr std::size_t kMaxWaitingCalculations = 100;
+constexpr std::size_t kMaxWaitingCalculationBytes = 1u << 20;
+// Input from the page handed to the main thread and not yet delivered, by events and by
+// bytes of text: a person never gets this far ahead of the screen.
+constexpr std::size_t kMaxPendingEvents = 2048;
+constexpr std::size_t kMaxPendingText = 256 * 1024;
 // How long a calculation still running at the end gets to finish before the host gives up on
-// shutting the plug-in down.
-constexpr double kFinishGrace = 2;
+// shutting the plug-in down (one waiting for a dialog does not get it: it cannot finish).
+constexpr double kFinishGrace = 0.4;
+
+// The page's input on its way to the main thread: what has been taken and not yet delivered.
+// Any thread.
+class InputBacklog {
+public:
+    // Takes a batch when it fits within the bounds, or when nothing waits (a body is bounded
+    // by the server, so one batch on its own is never too much).
+    bool admit(const std::vector<PageEvent>& events) {
+        const std::size_t text = textOf(events);
+        std::lock_guard lock(mutex_);
+        if (events_ > 0 && (events_ + events.size() > kMaxPendingEvents || text_ + text > kMaxPendingText))
+            return false;
+        events_ += events.size();
+        text_ += text;
+        return true;
+    }
+    void delivered(const std::vector<PageEvent>& events) {
+        const std::size_t text = textOf(events);
+        std::lock_guard lock(mutex_);
+        events_ -= events.size();
+        text_ -= text;
+    }
+
+private:
+    static std::size_t textOf(const std::vector<PageEvent>& events) {
+        std::size_t bytes = 0;
+        for (const PageEvent& event : events) bytes += event.text.size();
+        return bytes;
+    }
+    std::mutex mutex_;
+    std::size_t events_ = 0;
+    std::size_t text_ = 0;
+};
 
 // Everything the run says goes both to the terminal, as a scripted run says it, and to the
 // page's log. Any thread; lines are never interleaved.
@@ -200,29 +240,40 @@ int LiveHost::run(const std::vector<Statement>& statements) {
     std::weak_ptr<ui::Window> weakWindow = window;
     std::atomic<int> pageCalculations{0};
     LiveServer::Handlers handlers;
-    handlers.events = [weakWindow](std::vector<PageEvent> events) {
-        ui::MainQueue::async([weakWindow, events = std::move(events)] {
+    auto backlog = std::make_shared<InputBacklog>();
+    handlers.events = [weakWindow, backlog](std::vector<PageEvent> events) -> std::optional<LiveServer::Handlers::Refusal> {
+        if (!backlog->admit(events))
+            return LiveServer::Handlers::Refusal{429, "the host is still busy with earlier input; send it again in a moment"};
+        ui::MainQueue::async([weakWindow, backlog, events = std::move(events)] {
             const auto target = weakWindow.lock();
             for (const PageEvent& event : events) deliver(target.get(), event);
+            backlog->delivered(events);
         });
+        return std::nullopt;
     };
-    handlers.evaluate = [&queue, &pageCalculations](const std::string& text) -> std::string {
+    handlers.evaluate = [&queue, &pageCalculations](const std::string& text) -> std::optional<LiveServer::Handlers::Refusal> {
+        const auto bad = [](std::string reason) { return LiveServer::Handlers::Refusal{400, std::move(reason)}; };
         if (text.size() > kMaxPageCalculation)
-            return "the calculation is longer than " + std::to_string(kMaxPageCalculation) + " bytes";
+            return bad("the calculation is longer than " + std::to_string(kMaxPageCalculation) + " bytes");
         std::vector<Statement> parsed;
         try {
             parsed = ScriptParser::parseScript(text, "page #" + std::to_string(pageCalculations + 1));
         } catch (const ScriptError& e) {
-            return e.what();
+            return bad(e.what());
         }
-        if (parsed.empty()) return "there is no calculation to evaluate";
+        if (parsed.empty()) return bad("there is no calculation to evaluate");
         for (const Statement& statement : parsed)
             if (statement.isAction())
-                return "user actions (" + statement.source + ") are for scripted runs; on this page you are the user";
-        ++pageCalculations;
-        for (Statement& statement : parsed)
-            if (!queue.push(std::move(statement))) return "the host is ending";
-        return {};
+                return bad("user actions (" + statement.source + ") are for scripted runs; on this page you are the user");
+        switch (queue.pushBounded(std::move(parsed), kMaxWaitingCalculations, kMaxWaitingCalculationBytes)) {
+        case CalculationQueue::Admission::queued: ++pageCalculations; return std::nullopt;
+        case CalculationQueue::Admission::full:
+            return LiveServer::Handlers::Refusal{
+                429, "too many calculations are waiting (" + std::to_string(kMaxWaitingCalculations) +
+                         " or 1 MB); send this one again when some have run"};
+        case CalculationQueue::Admission::closed: break;
+        }
+        return LiveServer::Handlers::Refusal{409, "the host is ending"};
     };
     LiveServer server(std::move(handlers), screen.width(), screen.height(), kScale);
     try {
@@ -324,7 +375,7 @@ int LiveHost::run(const std::vector<Statement>& statements) {
         output.message(std::to_string(dropped) + " calculation" + (dropped == 1 ? " was" : "s were") +
                        " still waiting and did not run");
     // A quick calculation may finish; one that waits for a dialog will not.
-    const double deadline = loop.now() + kFinishGrace;
+    const double deadline = loop.now() + (presented ? 0 : kFinishGrace);
     while (!progress.running().empty() && loop.now() < deadline) {
         loop.waitForWork(0.05);
         loop.runUntilIdle();

@@ -8,10 +8,14 @@
 //   POST /event       a batch of input events (PageEvent), from the viewer only
 //   POST /eval        {"calc": "..."}: a further calculation for the running host
 //
-// Only one page at a time is the viewer: its posts carry the token it got with hello, and a
-// post without it is refused, so that two tabs cannot feed one dialog. A request that is not
-// the page's own (another host name or origin, a wrong path or content type, an oversized or
-// malformed body) gets an HTTP error with a plain-text reason and changes nothing.
+// Only one page at a time is the viewer: every request but the page itself and its first
+// event stream carries the token the page got with hello, and one without it is refused, so
+// that two tabs cannot feed one dialog and another site's page cannot read the screen or take
+// the session. A request that is not the page's own (another host name, origin or site, a
+// wrong path or content type, an oversized or malformed body) gets an HTTP error with a
+// plain-text reason and changes nothing; all of that is decided from the headers, before any
+// body is read. Work the host cannot take yet is refused with 429 instead of queued without
+// end, and the output kept for the page is bounded by count and by bytes.
 //
 // Threads: the server runs its own threads; the handlers given here are called on them and
 // must hand work to the main thread themselves. publish*() may be called from any thread.
@@ -47,17 +51,34 @@ public:
 class LiveServer {
 public:
     struct Handlers {
-        // A checked batch of input events from the viewer.
-        std::function<void(std::vector<PageEvent>)> events;
-        // A calculation typed on the page: answers an empty text when it was queued, or the
-        // reason it was refused (sent back as 400).
-        std::function<std::string(const std::string& calc)> evaluate;
+        // Why a request's work was not taken: `status` is 400 for bad input, 429 when the
+        // host is busy; the text goes back to the page.
+        struct Refusal {
+            int status;
+            std::string reason;
+        };
+        // A checked batch of input events from the viewer; nothing when it was taken.
+        std::function<std::optional<Refusal>(std::vector<PageEvent>)> events;
+        // A calculation typed on the page; nothing when it was queued.
+        std::function<std::optional<Refusal>(const std::string& calc)> evaluate;
     };
 
     // Largest request body; anything larger is refused with 413.
     static constexpr std::size_t kMaxBody = 1u << 20;
-    // Output lines kept for a page that connects later; older ones are dropped.
+    // Output lines kept for a page that connects later, by count and by bytes; older ones
+    // are dropped, and the page is told how many.
     static constexpr std::size_t kMaxKeptLines = 5000;
+    static constexpr std::size_t kMaxKeptBytes = 8u << 20;
+    // Longest output line kept; the rest of a longer one is left to the terminal.
+    static constexpr std::size_t kMaxLineBytes = 64u << 10;
+    // Connections served at the same time; a browser opens about six, so idle or slow ones
+    // cannot crowd the page out.
+    static constexpr int kThreads = 64;
+    // How long a connection may stay silent in the middle of a request, and idle between two.
+    static constexpr int kReadTimeoutMs = 1000;
+    static constexpr int kKeepAliveSeconds = 2;
+    // The header that carries the viewer's token.
+    static constexpr const char* kViewerHeader = "X-Brelka-Viewer";
 
     // `screenWidth` and `screenHeight` in points; the screen is rendered at `scale`.
     LiveServer(Handlers handlers, double screenWidth, double screenHeight, double scale);
@@ -93,8 +114,9 @@ private:
 
     void routes();
     // The reason to refuse a request that does not come from this server's own page, or
-    // nothing.
-    std::optional<std::string> foreignRequest(const std::string& host, const std::string& origin) const;
+    // nothing: another host name, origin or site.
+    std::optional<std::string> foreignRequest(const std::string& host, const std::string& origin,
+                                              const std::string& fetchSite) const;
     // Whether the request carries the current viewer's token.
     bool fromViewer(const std::string& token) const;
     std::string nextMessages(Viewer& viewer, bool& finished);
@@ -113,6 +135,7 @@ private:
     std::uint64_t frameVersion_ = 0;
     std::optional<Area> keyboard_;
     std::deque<std::string> lines_;  // SSE-encoded output lines
+    std::size_t lineBytes_ = 0;      // their size
     std::uint64_t firstLine_ = 0;    // number of the oldest line kept
     std::string status_;
     std::uint64_t statusVersion_ = 0;

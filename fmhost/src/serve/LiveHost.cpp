@@ -1,6 +1,7 @@
 #include "serve/LiveHost.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,13 @@
 #include "calc/Engine.h"
 #include "fmx/Engine.h"
 #include "serve/CalculationQueue.h"
+#include "serve/FrameDiff.h"
 #include "serve/InterruptWatcher.h"
 #include "serve/LiveServer.h"
 #include "ui/Application.h"
 #include "ui/Keyboard.h"
 #include "ui/MainQueue.h"
+#include "ui/PngEncoder.h"
 #include "ui/Renderer.h"
 #include "ui/RunLoop.h"
 #include "ui/Screen.h"
@@ -154,6 +157,82 @@ private:
     mutable std::mutex mutex_;
     std::string running_;
     std::size_t scriptLeft_;
+};
+
+// Turns the main thread's drawings of the screen into frames for the page on a thread of its
+// own, so that comparing and encoding never hold input back: the main thread hands over its
+// newest drawing (replacing one not yet taken), and this thread compares it with the last one
+// published, encodes only the parts that changed, and publishes them; an unchanged screen
+// sends nothing.
+class FramePublisher {
+public:
+    explicit FramePublisher(LiveServer& server) : server_(server), thread_([this] { run(); }) {}
+    ~FramePublisher() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ready_.notify_all();
+        thread_.join();
+    }
+    FramePublisher(const FramePublisher&) = delete;
+    FramePublisher& operator=(const FramePublisher&) = delete;
+
+    void offer(ui::Canvas screen, std::optional<LiveServer::Area> keyboard) {
+        {
+            std::lock_guard lock(mutex_);
+            next_ = std::move(screen);
+            nextKeyboard_ = keyboard;
+            waiting_ = true;
+        }
+        ready_.notify_all();
+    }
+
+private:
+    static bool same(const std::optional<LiveServer::Area>& a, const std::optional<LiveServer::Area>& b) {
+        if (!a || !b) return !a && !b;
+        return a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height;
+    }
+
+    void run() {
+        auto last = std::make_shared<const ui::Canvas>();
+        std::optional<LiveServer::Area> lastKeyboard;
+        while (true) {
+            ui::Canvas screen;
+            std::optional<LiveServer::Area> keyboard;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return done_ || waiting_; });
+                if (done_) return;
+                screen = std::move(next_);
+                keyboard = nextKeyboard_;
+                waiting_ = false;
+            }
+            auto current = std::make_shared<const ui::Canvas>(std::move(screen));
+            const std::vector<PixelRect> changes = FrameDiff::changes(*last, *current);
+            if (changes.empty() && same(keyboard, lastKeyboard)) continue;
+            std::vector<LiveServer::Patch> patches;
+            try {
+                for (const PixelRect& r : changes)
+                    patches.push_back({r.x, r.y, r.width, r.height,
+                                       ui::PngEncoder::encode(*current, r.x, r.y, r.width, r.height)});
+            } catch (const ui::RenderError&) {
+                continue;
+            }
+            server_.publishFrame(current, std::move(patches), keyboard);
+            last = std::move(current);
+            lastKeyboard = keyboard;
+        }
+    }
+
+    LiveServer& server_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    ui::Canvas next_;
+    std::optional<LiveServer::Area> nextKeyboard_;
+    bool waiting_ = false;
+    bool done_ = false;
+    std::thread thread_;
 };
 
 // Hands one event of the page to the toolkit, as the device would deliver it. Main thread.
@@ -305,7 +384,7 @@ int LiveHost::run(const std::vector<Statement>& statements) {
 
     // The main thread: the toolkit's work, the page's input, and the pictures of the screen.
     ui::View& root = window ? static_cast<ui::View&>(*window) : *blank;
-    std::vector<std::uint8_t> shown;
+    FramePublisher frames(server);
     double lastRender = -kFrameInterval;
     bool dirty = true;
     bool renderFailed = false;
@@ -355,14 +434,10 @@ int LiveHost::run(const std::vector<Statement>& statements) {
             dirty = false;
             lastRender = loop.now();
             try {
-                std::vector<std::uint8_t> png = ui::Renderer::renderPng(root, kScale);
-                if (png != shown) {
-                    shown = png;
-                    std::optional<LiveServer::Area> keyboard;
-                    if (auto frame = ui::Keyboard::shared().frame())
-                        keyboard = LiveServer::Area{frame->x(), frame->y(), frame->width(), frame->height()};
-                    server.publishFrame(std::move(png), keyboard);
-                }
+                std::optional<LiveServer::Area> keyboard;
+                if (auto frame = ui::Keyboard::shared().frame())
+                    keyboard = LiveServer::Area{frame->x(), frame->y(), frame->width(), frame->height()};
+                frames.offer(ui::Renderer::renderCanvas(root, kScale), keyboard);
             } catch (const ui::RenderError& e) {
                 if (!renderFailed) output.message(std::string("cannot draw the screen: ") + e.what());
                 renderFailed = true;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "serve/LivePage.h"
+#include "ui/PngEncoder.h"
 
 namespace fmhost {
 
@@ -25,6 +26,28 @@ std::string dump(const json& value) { return value.dump(-1, ' ', false, json::er
 
 std::string sseEvent(const char* name, const json& data) {
     return std::string("event: ") + name + "\ndata: " + dump(data) + "\n\n";
+}
+
+std::string base64(const std::vector<std::uint8_t>& bytes) {
+    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (unsigned{bytes[i]} << 16) | (unsigned{bytes[i + 1]} << 8) | bytes[i + 2];
+        out += table[v >> 18];
+        out += table[(v >> 12) & 63];
+        out += table[(v >> 6) & 63];
+        out += table[v & 63];
+    }
+    if (i < bytes.size()) {
+        const unsigned v = (unsigned{bytes[i]} << 16) | (i + 1 < bytes.size() ? unsigned{bytes[i + 1]} << 8 : 0u);
+        out += table[v >> 18];
+        out += table[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? table[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
 }
 
 std::string randomToken() {
@@ -142,12 +165,39 @@ void LiveServer::stop(int status, const std::string& message) {
     }
 }
 
-void LiveServer::publishFrame(std::vector<std::uint8_t> png, std::optional<Area> keyboard) {
+void LiveServer::publishFrame(std::shared_ptr<const ui::Canvas> screen, std::vector<Patch> patches,
+                              std::optional<Area> keyboard) {
+    json list = json::array();
+    for (const Patch& patch : patches)
+        list.push_back({patch.x, patch.y, patch.width, patch.height, base64(patch.png)});
+    std::string encoded = list.dump();
     std::lock_guard lock(mutex_);
-    frame_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(png));
+    frame_ = std::move(screen);
     keyboard_ = keyboard;
     ++frameVersion_;
+    patches_.emplace_back(frameVersion_, std::move(encoded));
+    while (patches_.size() > kKeptVersions) patches_.pop_front();
     changed_.notify_all();
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> LiveServer::wholeScreen(std::shared_ptr<const ui::Canvas> screen,
+                                                                         std::uint64_t version) {
+    std::lock_guard lock(wholeMutex_);
+    if (!wholePng_ || wholeVersion_ != version) {
+        wholePng_ = std::make_shared<const std::vector<std::uint8_t>>(ui::PngEncoder::encode(*screen));
+        wholeVersion_ = version;
+    }
+    return wholePng_;
+}
+
+std::string LiveServer::frameEvent(std::uint64_t version, const std::string& patches) const {
+    json frame = {{"version", version}, {"keyboard", nullptr}};
+    if (keyboard_) frame["keyboard"] = {keyboard_->x, keyboard_->y, keyboard_->width, keyboard_->height};
+    if (frame_) frame["size"] = {frame_->width, frame_->height};
+    // The patches are spliced in as they were encoded.
+    std::string text = dump(frame);
+    text.pop_back();
+    return "event: frame\ndata: " + text + ",\"patches\":" + patches + "}\n\n";
 }
 
 void LiveServer::publishLine(const std::string& stream, const std::string& text) {
@@ -241,10 +291,23 @@ std::string LiveServer::nextMessages(Viewer& viewer, bool& finished) {
         out += sseEvent("status", {{"text", status_}});
     }
     if (viewer.frame != frameVersion_ && frame_) {
-        viewer.frame = frameVersion_;
-        json frame = {{"version", frameVersion_}, {"keyboard", nullptr}};
-        if (keyboard_) frame["keyboard"] = {keyboard_->x, keyboard_->y, keyboard_->width, keyboard_->height};
-        out += sseEvent("frame", frame);
+        const bool behind = patches_.empty() || viewer.frame + 1 < patches_.front().first;
+        if (viewer.frame == 0 || behind) {
+            // The whole screen, encoded outside the lock.
+            const std::uint64_t version = frameVersion_;
+            const auto screen = frame_;
+            lock.unlock();
+            const auto png = wholeScreen(screen, version);
+            lock.lock();
+            json whole = json::array();
+            whole.push_back({0, 0, screen->width, screen->height, base64(*png)});
+            out += frameEvent(version, whole.dump());
+            viewer.frame = version;
+        } else {
+            for (const auto& [version, patches] : patches_)
+                if (version > viewer.frame) out += frameEvent(version, patches);
+            viewer.frame = frameVersion_;
+        }
     }
     if (ended_ || stopped_) {
         if (ended_) out += *ended_;
@@ -345,15 +408,18 @@ void LiveServer::routes() {
     });
 
     server.Get("/screen.png", [this](const httplib::Request&, httplib::Response& res) {
-        std::shared_ptr<const std::vector<std::uint8_t>> frame;
+        std::shared_ptr<const ui::Canvas> screen;
+        std::uint64_t version = 0;
         {
             std::lock_guard lock(mutex_);
-            frame = frame_;
+            screen = frame_;
+            version = frameVersion_;
         }
-        if (!frame) {
+        if (!screen) {
             plain(res, 503, "the screen has not been drawn yet");
             return;
         }
+        const auto frame = wholeScreen(screen, version);
         res.set_header("Cache-Control", "no-store");
         res.set_content_provider(frame->size(), "image/png",
                                  [frame](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

@@ -2,9 +2,12 @@
 // person's input, built on cpp-httplib.
 //
 //   GET  /            the page
-//   GET  /screen.png  the latest rendered screen
+//   GET  /screen.png  the latest rendered screen, whole
 //   GET  /events      Server-Sent Events: hello (the viewer's token), frame, output, status,
-//                     ended; a second page at the same time gets refused and nothing else
+//                     ended; a second page at the same time gets refused and nothing else.
+//                     A frame carries the parts of the screen that changed since the one
+//                     before, as PNG pictures to paint over it; the first frame of a stream,
+//                     and one after the stream fell behind, is the whole screen.
 //   POST /event       a batch of input events (PageEvent), from the viewer only
 //   POST /eval        {"calc": "..."}: a further calculation for the running host
 //
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "serve/PageEvent.h"
+#include "ui/Renderer.h"
 
 namespace httplib {
 class Server;
@@ -99,7 +103,14 @@ public:
     struct Area {
         double x, y, width, height;
     };
-    void publishFrame(std::vector<std::uint8_t> png, std::optional<Area> keyboard);
+    // A changed part of the screen, in pixels, and its picture.
+    struct Patch {
+        int x, y, width, height;
+        std::vector<std::uint8_t> png;
+    };
+    // `screen` is the whole new screen; `patches` what changed since the last one published.
+    void publishFrame(std::shared_ptr<const ui::Canvas> screen, std::vector<Patch> patches,
+                      std::optional<Area> keyboard);
     // A line for the page's log; `stream` is "out", "err", "calc" (a statement starting) or
     // "link" (a URL the dialog asked to open).
     void publishLine(const std::string& stream, const std::string& text);
@@ -120,6 +131,11 @@ private:
     // Whether the request carries the current viewer's token.
     bool fromViewer(const std::string& token) const;
     std::string nextMessages(Viewer& viewer, bool& finished);
+    // The whole screen of `version` as PNG, encoded once per version.
+    std::shared_ptr<const std::vector<std::uint8_t>> wholeScreen(std::shared_ptr<const ui::Canvas> screen,
+                                                                 std::uint64_t version);
+    // The frame event of one version.
+    std::string frameEvent(std::uint64_t version, const std::string& patches) const;
 
     Handlers handlers_;
     double width_;
@@ -131,8 +147,15 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::shared_ptr<const std::vector<std::uint8_t>> frame_;
+    std::shared_ptr<const ui::Canvas> frame_;
     std::uint64_t frameVersion_ = 0;
+    // The patches of the latest versions, JSON-encoded, oldest first: a stream that is at most
+    // this far behind gets them instead of the whole screen.
+    static constexpr std::size_t kKeptVersions = 16;
+    std::deque<std::pair<std::uint64_t, std::string>> patches_;
+    std::mutex wholeMutex_;
+    std::uint64_t wholeVersion_ = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> wholePng_;
     std::optional<Area> keyboard_;
     std::deque<std::string> lines_;  // SSE-encoded output lines
     std::size_t lineBytes_ = 0;      // their size

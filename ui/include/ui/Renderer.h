@@ -24,6 +24,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A drawing kept as pixels, for callers that compare or encode parts of it themselves:
+// premultiplied 0xAARRGGBB words, row after row, `width` words a row.
+struct Canvas {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 class Renderer {
 public:
     // Largest canvas, in pixels, and largest side.
@@ -36,6 +44,8 @@ public:
     static std::shared_ptr<const Image> render(View& root, double scale = 1);
     // The same drawing as PNG bytes.
     static std::vector<std::uint8_t> renderPng(View& root, double scale = 1);
+    // The same drawing as pixels.
+    static Canvas renderCanvas(View& root, double scale = 1);
     // The same drawing written to a PNG file.
     static void writePng(View& root, const std::filesystem::path& path, double scale = 1);
 };

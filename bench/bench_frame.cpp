@@ -99,9 +99,11 @@ Stage& stage() {
     return s;
 }
 
+// Drawing on a canvas kept from frame to frame, as the live preview does.
 void BM_FrameDraw(benchmark::State& state) {
     Stage& s = stage();
-    for (auto _ : state) benchmark::DoNotOptimize(ui::Renderer::renderCanvas(*s.window, kScale));
+    ui::Canvas canvas;
+    for (auto _ : state) ui::Renderer::renderCanvas(*s.window, kScale, canvas);
 }
 
 void BM_FrameDrawAndCairoPng(benchmark::State& state) {
@@ -114,7 +116,11 @@ void BM_FrameDrawAndCairoPng(benchmark::State& state) {
 void BM_FrameDrawAndFastPng(benchmark::State& state) {
     Stage& s = stage();
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = ui::PngEncoder::encode(ui::Renderer::renderCanvas(*s.window, kScale)).size();
+    ui::Canvas canvas;
+    for (auto _ : state) {
+        ui::Renderer::renderCanvas(*s.window, kScale, canvas);
+        bytes = ui::PngEncoder::encode(canvas).size();
+    }
     state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
@@ -129,6 +135,7 @@ void BM_FrameEncodeFastPng(benchmark::State& state) {
 void BM_TypeOneKey(benchmark::State& state) {
     Stage& s = stage();
     ui::Canvas last = ui::Renderer::renderCanvas(*s.window, kScale);
+    ui::Canvas next;
     std::size_t bytes = 0, patches = 0;
     int typed = 0;
     for (auto _ : state) {
@@ -141,12 +148,12 @@ void BM_TypeOneKey(benchmark::State& state) {
         }
         ui::RunLoop::main().runUntilIdle();
         state.ResumeTiming();
-        ui::Canvas next = ui::Renderer::renderCanvas(*s.window, kScale);
+        ui::Renderer::renderCanvas(*s.window, kScale, next);
         bytes = 0;
         const auto changes = fmhost::FrameDiff::changes(last, next);
         for (const fmhost::PixelRect& r : changes) bytes += ui::PngEncoder::encode(next, r.x, r.y, r.width, r.height).size();
         patches = changes.size();
-        last = std::move(next);
+        std::swap(last, next);
     }
     if (const char* picture = std::getenv("BENCH_FRAME_TYPED")) ui::Renderer::writePng(*s.window, picture, kScale);
     state.counters["patch_bytes"] = static_cast<double>(bytes);

@@ -306,23 +306,33 @@ private:
                     }
                     // About 20 points of blur, as the platform's dark material.
                     for (int i = 0; i < 3; ++i) boxBlur(small.s, box);
-                    blurred = keepBlur(small.s);
+                    // Scaled back up once, with bilinear filtering, into a picture of the
+                    // region that later drawings can paint as it is.
+                    CairoSurface large(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(x1 - x0),
+                                                                  static_cast<int>(y1 - y0)));
+                    if (cairo_surface_status(large.s) == CAIRO_STATUS_SUCCESS) {
+                        CairoContext l(large.s);
+                        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(small.s);
+                        cairo_matrix_t m;
+                        cairo_matrix_init_scale(&m, 1.0 / kDown, 1.0 / kDown);
+                        cairo_pattern_set_matrix(pattern, &m);
+                        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+                        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+                        cairo_set_operator(l.cr, CAIRO_OPERATOR_SOURCE);
+                        cairo_set_source(l.cr, pattern);
+                        cairo_paint(l.cr);
+                        cairo_pattern_destroy(pattern);
+                        cairo_surface_flush(large.s);
+                        blurred = keepBlur(large.s);
+                    }
                 }
             }
             if (blurred) {
-                CairoSurface small(blurred);
+                CairoSurface large(blurred);
                 cairo_save(cr_);
                 cairo_identity_matrix(cr_);
-                cairo_pattern_t* pattern = cairo_pattern_create_for_surface(small.s);
-                cairo_matrix_t m;
-                cairo_matrix_init_scale(&m, 1.0 / kDown, 1.0 / kDown);
-                cairo_matrix_translate(&m, -x0, -y0);
-                cairo_pattern_set_matrix(pattern, &m);
-                cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-                cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-                cairo_set_source(cr_, pattern);
+                cairo_set_source_surface(cr_, large.s, x0, y0);
                 cairo_paint(cr_);
-                cairo_pattern_destroy(pattern);
                 cairo_restore(cr_);
             }
         }
@@ -648,7 +658,9 @@ private:
 };
 
 
-cairo_surface_t* draw(View& root, double scale) {
+// Draws the tree on a new canvas, or on `into`'s pixels (kept and reused) when given; the
+// surface answered refers to those pixels then.
+cairo_surface_t* draw(View& root, double scale, Canvas* into = nullptr) {
     if (!std::isfinite(scale) || scale < 1 || scale > 4) {
         throw RenderError("scale " + std::to_string(scale) + " is out of range (1 to 4)");
     }
@@ -663,7 +675,16 @@ cairo_surface_t* draw(View& root, double scale) {
     }
     const int width = std::max(static_cast<int>(pw), 1);
     const int height = std::max(static_cast<int>(ph), 1);
-    cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* canvas = nullptr;
+    if (into) {
+        into->width = width;
+        into->height = height;
+        into->pixels.resize(static_cast<size_t>(width) * height);
+        canvas = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(into->pixels.data()),
+                                                     CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    } else {
+        canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
     if (cairo_surface_status(canvas) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(canvas);
         throw RenderError("no memory for a canvas of " + std::to_string(width) + " x " + std::to_string(height));
@@ -722,17 +743,13 @@ std::vector<std::uint8_t> Renderer::renderPng(View& root, double scale) {
 }
 
 Canvas Renderer::renderCanvas(View& root, double scale) {
-    CairoSurface canvas(draw(root, scale));
     Canvas out;
-    out.width = cairo_image_surface_get_width(canvas.s);
-    out.height = cairo_image_surface_get_height(canvas.s);
-    const int stride = cairo_image_surface_get_stride(canvas.s);
-    const unsigned char* data = cairo_image_surface_get_data(canvas.s);
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width], data + static_cast<size_t>(y) * stride,
-                    static_cast<size_t>(out.width) * 4);
+    renderCanvas(root, scale, out);
     return out;
+}
+
+void Renderer::renderCanvas(View& root, double scale, Canvas& into) {
+    CairoSurface canvas(draw(root, scale, &into));
 }
 
 void Renderer::writePng(View& root, const std::filesystem::path& path, double scale) {

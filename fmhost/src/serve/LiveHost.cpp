@@ -35,8 +35,9 @@ namespace fmhost {
 
 namespace {
 
-// The page is sent at most this many pictures a second.
-constexpr double kFrameInterval = 1.0 / 30;
+// The screen is drawn at most this often: a display's rate, now that a frame costs a few
+// milliseconds to draw and only its changes are encoded.
+constexpr double kFrameInterval = 1.0 / 60;
 // Longest calculation the page may send.
 constexpr std::size_t kMaxPageCalculation = 64 * 1024;
 // Calculations from the page that may wait for the calculation thread, by count and bytes.
@@ -159,6 +160,33 @@ private:
     std::size_t scriptLeft_;
 };
 
+// Canvases of the screen's size, handed back when the last holder lets go, so that drawing a
+// frame does not allocate (and fault in) a new 12 MB canvas each time. Any thread.
+class CanvasPool : public std::enable_shared_from_this<CanvasPool> {
+public:
+    std::shared_ptr<ui::Canvas> take() {
+        std::unique_ptr<ui::Canvas> canvas;
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                canvas = std::move(free_.back());
+                free_.pop_back();
+            }
+        }
+        if (!canvas) canvas = std::make_unique<ui::Canvas>();
+        return std::shared_ptr<ui::Canvas>(canvas.release(), [pool = shared_from_this()](ui::Canvas* c) {
+            std::lock_guard lock(pool->mutex_);
+            if (pool->free_.size() < kKept) pool->free_.emplace_back(c);
+            else delete c;
+        });
+    }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<ui::Canvas>> free_;
+};
+
 // Turns the main thread's drawings of the screen into frames for the page on a thread of its
 // own, so that comparing and encoding never hold input back: the main thread hands over its
 // newest drawing (replacing one not yet taken), and this thread compares it with the last one
@@ -178,7 +206,7 @@ public:
     FramePublisher(const FramePublisher&) = delete;
     FramePublisher& operator=(const FramePublisher&) = delete;
 
-    void offer(ui::Canvas screen, std::optional<LiveServer::Area> keyboard) {
+    void offer(std::shared_ptr<const ui::Canvas> screen, std::optional<LiveServer::Area> keyboard) {
         {
             std::lock_guard lock(mutex_);
             next_ = std::move(screen);
@@ -198,17 +226,16 @@ private:
         auto last = std::make_shared<const ui::Canvas>();
         std::optional<LiveServer::Area> lastKeyboard;
         while (true) {
-            ui::Canvas screen;
+            std::shared_ptr<const ui::Canvas> current;
             std::optional<LiveServer::Area> keyboard;
             {
                 std::unique_lock lock(mutex_);
                 ready_.wait(lock, [this] { return done_ || waiting_; });
                 if (done_) return;
-                screen = std::move(next_);
+                current = std::move(next_);
                 keyboard = nextKeyboard_;
                 waiting_ = false;
             }
-            auto current = std::make_shared<const ui::Canvas>(std::move(screen));
             const std::vector<PixelRect> changes = FrameDiff::changes(*last, *current);
             if (changes.empty() && same(keyboard, lastKeyboard)) continue;
             std::vector<LiveServer::Patch> patches;
@@ -228,7 +255,7 @@ private:
     LiveServer& server_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    ui::Canvas next_;
+    std::shared_ptr<const ui::Canvas> next_;
     std::optional<LiveServer::Area> nextKeyboard_;
     bool waiting_ = false;
     bool done_ = false;
@@ -384,6 +411,7 @@ int LiveHost::run(const std::vector<Statement>& statements) {
 
     // The main thread: the toolkit's work, the page's input, and the pictures of the screen.
     ui::View& root = window ? static_cast<ui::View&>(*window) : *blank;
+    const auto canvases = std::make_shared<CanvasPool>();
     FramePublisher frames(server);
     double lastRender = -kFrameInterval;
     bool dirty = true;
@@ -437,7 +465,9 @@ int LiveHost::run(const std::vector<Statement>& statements) {
                 std::optional<LiveServer::Area> keyboard;
                 if (auto frame = ui::Keyboard::shared().frame())
                     keyboard = LiveServer::Area{frame->x(), frame->y(), frame->width(), frame->height()};
-                frames.offer(ui::Renderer::renderCanvas(root, kScale), keyboard);
+                const std::shared_ptr<ui::Canvas> canvas = canvases->take();
+                ui::Renderer::renderCanvas(root, kScale, *canvas);
+                frames.offer(canvas, keyboard);
             } catch (const ui::RenderError& e) {
                 if (!renderFailed) output.message(std::string("cannot draw the screen: ") + e.what());
                 renderFailed = true;

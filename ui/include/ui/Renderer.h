@@ -46,6 +46,9 @@ public:
     static std::vector<std::uint8_t> renderPng(View& root, double scale = 1);
     // The same drawing as pixels.
     static Canvas renderCanvas(View& root, double scale = 1);
+    // The same drawing on `into`, whose storage is reused (a caller drawing many frames of the
+    // same size allocates none).
+    static void renderCanvas(View& root, double scale, Canvas& into);
     // The same drawing written to a PNG file.
     static void writePng(View& root, const std::filesystem::path& path, double scale = 1);
 };

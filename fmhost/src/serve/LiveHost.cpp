@@ -11,12 +11,15 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "Evaluation.h"
 #include "PluginModule.h"
 #include "ResultWriter.h"
 #include "ScriptParser.h"
 #include "calc/Engine.h"
 #include "fmx/Engine.h"
+#include "serve/Backdrop.h"
 #include "serve/CalculationQueue.h"
 #include "serve/FrameDiff.h"
 #include "serve/InterruptWatcher.h"
@@ -262,6 +265,29 @@ private:
     std::thread thread_;
 };
 
+// What the plug-in holds, read the way a script reads it: every key that Brelka_Get answers
+// (the joined values and texts of the last dialog joined by ¶), as one JSON object of texts.
+// Calculation thread; the reads use a run of their own and change nothing.
+std::string inspect(calc::Engine& engine) {
+    static const char* const kKeys[] = {
+        "dialog-title",   "blur",          "dialog-width",     "dialog-min_width",     "dialog-timeout",
+        "dialog-position", "compatibility-mode", "progress-position", "calculation-period", "lastError",
+        "lastErrorMessage", "dialog-button", "dialog-all-values", "dialog-all-text", "last-dialog-position",
+        "screen-width",   "screen-height", "device-family"};
+    calc::Run run;
+    nlohmann::json state = nlohmann::json::object();
+    for (const char* key : kKeys) {
+        // The joined values and texts take their separator as data.
+        const std::string name = key;
+        const std::string more = name == "dialog-all-values" || name == "dialog-all-text" ? " ; ¶" : "";
+        const std::string calc = "Brelka_Get ( \"" + name + "\"" + more + " )";
+        const calc::Result result = evaluateSafely(engine, calc, run);
+        const auto line = nlohmann::json::parse(ResultWriter::jsonLine(calc, result), nullptr, false);
+        state[key] = line.is_object() ? line.value("text", "") : "";
+    }
+    return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // Hands one event of the page to the toolkit, as the device would deliver it. Main thread.
 void deliver(ui::Window* window, const PageEvent& event) {
     const ui::Point at(event.x, event.y);
@@ -309,10 +335,22 @@ int LiveHost::run(const std::vector<Statement>& statements) {
     loop.useRealClock();
     ui::Screen::main().setProfile(options_.screen);
     const ui::Rect screen = ui::Screen::main().bounds();
+    std::shared_ptr<const ui::Image> backdropPicture;
+    if (!options_.backdrop.empty()) {
+        try {
+            backdropPicture = Backdrop::load(options_.backdrop);
+        } catch (const BackdropError& e) {
+            err_ << "fmhost: " << e.what() << std::endl;
+            return 2;
+        }
+    }
     std::shared_ptr<ui::Window> window;
     if (!options_.noWindow) {
         window = std::make_shared<ui::Window>(screen);
-        window->setRootViewController(std::make_shared<ui::ViewController>());
+        auto app = std::make_shared<ui::ViewController>();
+        window->setRootViewController(app);
+        // What the app shows under the dialog, as on the device.
+        app->view().addSubview(Backdrop::make(screen.size, backdropPicture));
         window->makeKeyAndVisible();
     }
     // Without a window the page shows an empty screen.
@@ -399,11 +437,13 @@ int LiveHost::run(const std::vector<Statement>& statements) {
 
     calc::Run run;
     std::thread calculationThread([&] {
+        server.publishState(inspect(engine));
         while (auto statement = queue.take()) {
             progress.begin(statement->origin);
             output.starting(*statement);
             const calc::Result result = evaluateSafely(engine, statement->calculation, run);
             output.result(*statement, result);
+            server.publishState(inspect(engine));
             progress.end();
             loop.post([&plugin] { plugin->idle(); });
         }

@@ -120,6 +120,7 @@ struct LiveServer::Viewer {
     std::uint64_t frame = 0;
     std::uint64_t line = 0;
     std::uint64_t status = 0;
+    std::uint64_t state = 0;
 };
 
 LiveServer::LiveServer(Handlers handlers, double screenWidth, double screenHeight, double scale)
@@ -231,6 +232,14 @@ void LiveServer::publishStatus(const std::string& text) {
     changed_.notify_all();
 }
 
+void LiveServer::publishState(const std::string& json) {
+    std::lock_guard lock(mutex_);
+    if (json == state_) return;
+    state_ = json;
+    ++stateVersion_;
+    changed_.notify_all();
+}
+
 std::optional<double> LiveServer::secondsSinceViewerLeft() const {
     std::lock_guard lock(mutex_);
     if (viewerConnected_ || !viewerLeftAt_) return std::nullopt;
@@ -277,7 +286,8 @@ std::string LiveServer::nextMessages(Viewer& viewer, bool& finished) {
     } else {
         changed_.wait_for(lock, kHeartbeat, [&] {
             return stopped_ || ended_ || viewer.frame != frameVersion_ || viewer.line != lineEnd() ||
-                   viewer.status != statusVersion_ || viewer.generation != viewerGeneration_;
+                   viewer.status != statusVersion_ || viewer.state != stateVersion_ ||
+                   viewer.generation != viewerGeneration_;
         });
     }
     if (viewer.line < firstLine_) {
@@ -289,6 +299,10 @@ std::string LiveServer::nextMessages(Viewer& viewer, bool& finished) {
     if (viewer.status != statusVersion_) {
         viewer.status = statusVersion_;
         out += sseEvent("status", {{"text", status_}});
+    }
+    if (viewer.state != stateVersion_) {
+        viewer.state = stateVersion_;
+        out += "event: state\ndata: " + state_ + "\n\n";
     }
     if (viewer.frame != frameVersion_ && frame_) {
         const bool behind = patches_.empty() || viewer.frame + 1 < patches_.front().first;

@@ -115,6 +115,8 @@ public:
     // "link" (a URL the dialog asked to open).
     void publishLine(const std::string& stream, const std::string& text);
     void publishStatus(const std::string& text);
+    // What the plug-in holds now, for the page's data viewer: a JSON object.
+    void publishState(const std::string& json);
 
     // How long ago the last viewer went away, when one had come and none is there now.
     std::optional<double> secondsSinceViewerLeft() const;
@@ -162,6 +164,8 @@ private:
     std::uint64_t firstLine_ = 0;    // number of the oldest line kept
     std::string status_;
     std::uint64_t statusVersion_ = 0;
+    std::string state_;
+    std::uint64_t stateVersion_ = 0;
     std::optional<std::string> ended_;  // the ended message, once the host ends
     bool stopped_ = false;
     // The viewer: its token while a page is connected.

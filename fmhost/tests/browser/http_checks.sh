@@ -121,6 +121,15 @@ done
 if "$fmhost" serve --bind 0.0.0.0 -e 1 >/dev/null 2>"$work/bind"; then fail "--bind was accepted"; fi
 grep -q -- "--bind" "$work/bind" && echo "ok: there is no option to listen elsewhere" || fail "--bind: $(cat "$work/bind")"
 
+# A backdrop that cannot be shown is refused before anything runs.
+for bad in "$work/missing.png" "$0"; do
+  "$fmhost" serve --port 0 --plugin "$plugin" --backdrop "$bad" -e 1 >/dev/null 2>"$work/backdrop"
+  status=$?
+  if [ $status -eq 2 ] && grep -Eq "cannot read the backdrop|is not a picture fmhost can read" "$work/backdrop"; then
+    echo "ok: backdrop $(basename "$bad") is refused: $(head -c 120 "$work/backdrop")"
+  else fail "backdrop $bad: status $status: $(cat "$work/backdrop")"; fi
+done
+
 # A second host on the same port says why it cannot start.
 timeout 20 "$fmhost" serve --port "$port" --plugin "$plugin" -e 1 >/dev/null 2>"$work/taken"
 status=$?

@@ -183,6 +183,12 @@ test('a person fills in a dialog in the browser and the script goes on with the 
     // The script goes on: its next result appears on the page.
     await page.locator('#log .line.out', { hasText: 'Pressed 1, name Ann Lee' }).waitFor();
     await page.locator('#status', { hasText: 'Ready' }).waitFor();
+    // The data viewer shows what Brelka_Get now answers: the button, the value, the screen.
+    const viewerRow = (key, value) => page.locator('#viewerRows tr').filter({ has: page.getByRole('cell', { name: key, exact: true }) })
+      .filter({ has: page.getByRole('cell', { name: value, exact: true }) });
+    await viewerRow('dialog-button', '1').waitFor();
+    await viewerRow('dialog-value ; 1', 'Ann Lee').waitFor();
+    await viewerRow('device-family', 'iPad').waitFor();
     await settled(page);
     await page.screenshot({ path: path.join(OUT_DIR, 'live-preview.png') });
 
@@ -200,7 +206,9 @@ test('a person fills in a dialog in the browser and the script goes on with the 
     await page.fill('#calc', `${DIALOG.replace('Who is there?', 'And now?')} & " " & Brelka_Get ( "dialog-value" ; 1 )`);
     await page.click('#evaluate');
     await page.locator('#status', { hasText: 'A dialog is waiting for you (page #2' }).waitFor();
-    await page.mouse.click(field.x, field.y);
+    // Filling the box may have scrolled the page: where the field is now.
+    const fieldNow = await toPage(page, layout.field, layout.screen);
+    await page.mouse.click(fieldNow.x, fieldNow.y);
     await page.keyboard.type('Bo');
     await page.keyboard.press('Enter');
     await page.locator('#log .line.out', { hasText: '0 Bo' }).waitFor();

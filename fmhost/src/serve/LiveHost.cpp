@@ -345,12 +345,14 @@ int LiveHost::run(const std::vector<Statement>& statements) {
         }
     }
     std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::View> backdrop;
     if (!options_.noWindow) {
         window = std::make_shared<ui::Window>(screen);
         auto app = std::make_shared<ui::ViewController>();
         window->setRootViewController(app);
         // What the app shows under the dialog, as on the device.
-        app->view().addSubview(Backdrop::make(screen.size, backdropPicture));
+        backdrop = Backdrop::make(screen.size, backdropPicture);
+        app->view().addSubview(backdrop);
         window->makeKeyAndVisible();
     }
     // Without a window the page shows an empty screen.
@@ -419,6 +421,16 @@ int LiveHost::run(const std::vector<Statement>& statements) {
         }
         return LiveServer::Handlers::Refusal{409, "the host is ending"};
     };
+    // A screen chosen on the page, waiting for no dialog to be open (main thread only).
+    auto nextScreen = std::make_shared<std::optional<std::pair<std::string, ui::ScreenProfile>>>();
+    handlers.device = [nextScreen](const std::string& text) -> std::optional<LiveServer::Handlers::Refusal> {
+        const auto profile = ui::ScreenProfile::parse(text);
+        if (!profile)
+            return LiveServer::Handlers::Refusal{
+                400, "unknown screen profile '" + text + "' (ipad, iphone or WIDTHxHEIGHT, such as 800x600)"};
+        ui::MainQueue::async([nextScreen, text, profile = *profile] { *nextScreen = std::pair(text, profile); });
+        return std::nullopt;
+    };
     LiveServer server(std::move(handlers), screen.width(), screen.height(), kScale);
     try {
         server.start(options_.port);
@@ -457,6 +469,7 @@ int LiveHost::run(const std::vector<Statement>& statements) {
     bool dirty = true;
     bool renderFailed = false;
     ui::ViewController* presented = nullptr;
+    bool screenWaitTold = false;
     int dialogs = 0;
     std::size_t urlsSeen = 0;
     std::string ending;
@@ -487,6 +500,32 @@ int LiveHost::run(const std::vector<Statement>& statements) {
             });
         }
         presented = nowPresented;
+
+        // A screen chosen on the page: taken while no dialog is open, so the next one opens on it.
+        if (*nextScreen && !presented) {
+            const auto [name, profile] = **nextScreen;
+            nextScreen->reset();
+            ui::Screen::main().setProfile(profile);
+            const ui::Rect bounds = ui::Screen::main().bounds();
+            blank->setFrame(bounds);
+            if (window) {
+                window->setFrame(bounds);
+                ui::View& appView = window->rootViewController()->view();
+                appView.setFrame(bounds);
+                if (backdrop) backdrop->removeFromSuperview();
+                backdrop = Backdrop::make(bounds.size, backdropPicture);
+                appView.addSubview(backdrop);
+            }
+            server.setScreen(bounds.width(), bounds.height());
+            dirty = true;
+            output.message("the screen is now " + name + " (" + std::to_string(static_cast<int>(bounds.width())) + " x " +
+                               std::to_string(static_cast<int>(bounds.height())) + "); the next dialog opens on it",
+                           "calc");
+        } else if (*nextScreen && !screenWaitTold) {
+            screenWaitTold = true;
+            output.message("the screen changes once the open dialog closes", "calc");
+        }
+        if (!*nextScreen) screenWaitTold = false;
 
         // The device would open these; here the person gets them as links on the page.
         const auto urls = ui::Application::shared().openedURLs();

@@ -192,7 +192,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> LiveServer::wholeScreen(std::sh
 }
 
 std::string LiveServer::frameEvent(std::uint64_t version, const std::string& patches) const {
-    json frame = {{"version", version}, {"keyboard", nullptr}};
+    json frame = {{"version", version}, {"keyboard", nullptr}, {"screen", {width_, height_}}};
     if (keyboard_) frame["keyboard"] = {keyboard_->x, keyboard_->y, keyboard_->width, keyboard_->height};
     if (frame_) frame["size"] = {frame_->width, frame_->height};
     // The patches are spliced in as they were encoded.
@@ -230,6 +230,12 @@ void LiveServer::publishStatus(const std::string& text) {
     status_ = text;
     ++statusVersion_;
     changed_.notify_all();
+}
+
+void LiveServer::setScreen(double width, double height) {
+    std::lock_guard lock(mutex_);
+    width_ = width;
+    height_ = height;
 }
 
 void LiveServer::publishState(const std::string& json) {
@@ -358,11 +364,12 @@ void LiveServer::routes() {
         const bool page = get && req.path == "/";
         const bool events = get && req.path == "/events";
         const bool screen = get && req.path == "/screen.png";
-        const bool post = req.method == "POST" && (req.path == "/event" || req.path == "/eval");
+        const bool post =
+            req.method == "POST" && (req.path == "/event" || req.path == "/eval" || req.path == "/device");
         if (!page && !events && !screen && !post) {
             plain(res, 404, req.method + " " + req.path +
                                 " is not part of the live preview (it serves GET /, /screen.png, /events and "
-                                "POST /event, /eval)");
+                                "POST /event, /eval, /device)");
             return httplib::Server::HandlerResponse::Handled;
         }
         const std::string token = tokenOf(req);
@@ -517,6 +524,21 @@ void LiveServer::routes() {
             return;
         }
         plain(res, 202, "queued");
+    });
+
+    server.Post("/device", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
+        std::string text;
+        if (!readBody(read, text, res)) return;
+        const json body = json::parse(text, nullptr, false);
+        if (body.is_discarded() || !body.is_object() || !body.contains("screen") || !body["screen"].is_string()) {
+            plain(res, 400, "the body must be {\"screen\": \"ipad\" | \"iphone\" | \"WIDTHxHEIGHT\"}");
+            return;
+        }
+        if (auto refusal = handlers_.device(body["screen"].get<std::string>())) {
+            refuse(res, *refusal);
+            return;
+        }
+        plain(res, 202, "taken");
     });
 }
 

@@ -10,6 +10,7 @@
 //                     and one after the stream fell behind, is the whole screen.
 //   POST /event       a batch of input events (PageEvent), from the viewer only
 //   POST /eval        {"calc": "..."}: a further calculation for the running host
+//   POST /device      {"screen": "ipad" | "iphone" | "WIDTHxHEIGHT"}: the screen to show
 //
 // Only one page at a time is the viewer: every request but the page itself and its first
 // event stream carries the token the page got with hello, and one without it is refused, so
@@ -65,6 +66,8 @@ public:
         std::function<std::optional<Refusal>(std::vector<PageEvent>)> events;
         // A calculation typed on the page; nothing when it was queued.
         std::function<std::optional<Refusal>(const std::string& calc)> evaluate;
+        // A screen profile chosen on the page; nothing when it was taken.
+        std::function<std::optional<Refusal>(const std::string& screen)> device;
     };
 
     // Largest request body; anything larger is refused with 413.
@@ -115,6 +118,8 @@ public:
     // "link" (a URL the dialog asked to open).
     void publishLine(const std::string& stream, const std::string& text);
     void publishStatus(const std::string& text);
+    // The screen now has this size in points (the page scales its picture to it).
+    void setScreen(double width, double height);
     // What the plug-in holds now, for the page's data viewer: a JSON object.
     void publishState(const std::string& json);
 

@@ -101,6 +101,9 @@ for type in text/plain application/jsonx 'application/json-patch+json' 'applicat
     --data '{"events":[]}' "$base/event"
 done
 check "calculation without calc" 400 "calc" "${json[@]}" "${viewer[@]}" --data '{"calculation":"1"}' "$base/eval"
+check "a device without the token" 409 "does not hold the session" "${json[@]}" --data '{"screen":"iphone"}' "$base/device"
+check "a device without a screen" 400 "screen" "${json[@]}" "${viewer[@]}" --data '{"device":"iphone"}' "$base/device"
+check "an unknown device" 400 "unknown screen profile 'watch'" "${json[@]}" "${viewer[@]}" --data '{"screen":"watch"}' "$base/device"
 check "wrong path" 404 "not part of the live preview" "${viewer[@]}" "$base/admin"
 check "wrong method" 404 "not part of the live preview" -X DELETE "$base/"
 

@@ -217,6 +217,24 @@ test('a person fills in a dialog in the browser and the script goes on with the 
     await page.click('#evaluate');
     await page.locator('#evalError', { hasText: 'never balances' }).waitFor();
 
+    // The device is switched on the page: the plug-in sees the phone's screen from then on.
+    await page.selectOption('#deviceSelect', 'iphone');
+    await page.locator('#log .line', { hasText: 'the screen is now iphone (390 x 844)' }).waitFor();
+    await page.locator('#screen[data-screen="390x844"]').waitFor();
+    await page.fill('#calc', 'Brelka_Get ( "device-family" ) & " " & Brelka_Get ( "screen-width" )');
+    await page.click('#evaluate');
+    await page.locator('#log .line.out', { hasText: /^iPhone 390/ }).waitFor();
+    await page.waitForFunction(() => Number(document.querySelector('#screen').dataset.frame) ===
+      Number(document.querySelector('#screen').dataset.latest));
+    // A custom size, and one that is not a screen, refused with the reason.
+    page.once('dialog', d => d.accept('800x600'));
+    await page.selectOption('#deviceSelect', 'custom');
+    await page.locator('#screen[data-screen="800x600"]').waitFor();
+    page.once('dialog', d => d.accept('0x5'));
+    await page.selectOption('#deviceSelect', 'custom');
+    await page.locator('#deviceError', { hasText: "unknown screen profile '0x5'" }).waitFor();
+    assert.equal(await page.locator('#deviceSelect').inputValue(), 'custom');
+
     // A second tab does not take over the session.
     const second = await context.newPage();
     await second.goto(`http://127.0.0.1:${port}/`);
@@ -230,8 +248,10 @@ test('a person fills in a dialog in the browser and the script goes on with the 
     assert.equal(signal, null, host.stderr);
     assert.equal(code, 0, host.stderr);
     assert.match(host.stderr, /the page was closed; ending/);
-    assert.deepEqual(host.stdout.trim().split('\n'), [
-      'Browser check', '0', 'Pressed 1, name Ann Lee', 'Second / Ann Lee', '0 Bo']);
+    const printed = host.stdout.trim().split('\n');
+    assert.deepEqual(printed.slice(0, 5), ['Browser check', '0', 'Pressed 1, name Ann Lee', 'Second / Ann Lee', '0 Bo']);
+    assert.match(printed[5], /^iPhone 390(\.0)?$/);
+    assert.equal(printed.length, 6, host.stdout);
   } finally {
     if (context) await context.close().catch(() => {});
     if (host.child.exitCode === null) host.child.kill('SIGKILL');

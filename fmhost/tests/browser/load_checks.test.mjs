@@ -91,7 +91,7 @@ function residentMegabytes(pid) {
 }
 
 test('calculations from the page wait in a bounded queue; Ctrl-C ends the host over a waiting dialog',
-  { timeout: 60000 }, async () => {
+  { timeout: 60000 }, async t => {
     // The dialog holds the calculation thread, so everything the page sends waits.
     const host = await serve(DIALOG);
     try {
@@ -102,6 +102,7 @@ test('calculations from the page wait in a bounded queue; Ctrl-C ends the host o
       assert.equal(answers[100].status, 429, answers[100].body);
       assert.match(answers[100].body, /too many calculations are waiting/);
       const { code, seconds } = await interrupt(host);
+      t.diagnostic(`Ctrl-C over a waiting dialog and 100 queued calculations: ended in ${seconds} s`);
       assert.equal(code, 3, host.stderr);
       assert.ok(seconds <= 1.5, `Ctrl-C took ${seconds} s`);
       assert.match(host.stderr, /100 calculations were still waiting and did not run/);
@@ -113,7 +114,7 @@ test('calculations from the page wait in a bounded queue; Ctrl-C ends the host o
   });
 
 test('a storm of input is bounded: the host stays small, answers the page, and ends on Ctrl-C',
-  { timeout: 60000 }, async () => {
+  { timeout: 60000 }, async t => {
     const host = await serve(DIALOG);
     try {
       const stream = await openStream(host.port);
@@ -143,6 +144,8 @@ test('a storm of input is bounded: the host stays small, answers the page, and e
       const grown = residentMegabytes(host.child.pid) - before;
       assert.ok(grown < 200, `the host grew by ${grown.toFixed(0)} MB`);
       const { seconds } = await interrupt(host);
+      t.diagnostic(`storm: ${JSON.stringify(statuses)}, grew ${grown.toFixed(0)} MB, page answered in ${answeredIn} ms, ` +
+        `Ctrl-C ended the host in ${seconds} s`);
       assert.ok(seconds <= 1.5, `Ctrl-C took ${seconds} s after the storm`);
       stream.close();
     } finally {
@@ -172,7 +175,7 @@ test('output kept for the page is bounded, and a huge result reaches the page cu
     }
   });
 
-test('fifty slow clients do not starve the page', { timeout: 60000 }, async () => {
+test('fifty slow clients do not starve the page', { timeout: 60000 }, async t => {
   const host = await serve('1');
   const sockets = [];
   try {
@@ -197,6 +200,7 @@ test('fifty slow clients do not starve the page', { timeout: 60000 }, async () =
       assert.equal(screen.status, 200);
       await new Promise(r => setTimeout(r, 400));
     }
+    t.diagnostic(`with 50 slow clients the page and its screen were answered in ${times.join(', ')} ms`);
     assert.ok(Math.max(...times) < 1000, `the page waited ${Math.max(...times)} ms`);
     stream.close();
   } finally {

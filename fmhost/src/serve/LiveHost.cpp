@@ -24,6 +24,7 @@
 #include "serve/FrameDiff.h"
 #include "serve/InterruptWatcher.h"
 #include "serve/LiveServer.h"
+#include "serve/Recorder.h"
 #include "ui/Application.h"
 #include "ui/Keyboard.h"
 #include "ui/MainQueue.h"
@@ -289,7 +290,7 @@ std::string inspect(calc::Engine& engine) {
 }
 
 // Hands one event of the page to the toolkit, as the device would deliver it. Main thread.
-void deliver(ui::Window* window, const PageEvent& event) {
+void deliver(ui::Window* window, const PageEvent& event, Recorder& recorder) {
     const ui::Point at(event.x, event.y);
     switch (event.kind) {
     case PageEvent::Kind::touchBegan:
@@ -299,6 +300,7 @@ void deliver(ui::Window* window, const PageEvent& event) {
         if (window) window->sendTouch(ui::TouchPhase::moved, at);
         break;
     case PageEvent::Kind::touchEnded:
+        if (window) recorder.tapping(*window, at);
         if (window) window->sendTouch(ui::TouchPhase::ended, at);
         break;
     case PageEvent::Kind::touchCancelled:
@@ -314,6 +316,7 @@ void deliver(ui::Window* window, const PageEvent& event) {
         ui::Keyboard::shared().deleteBackward();
         break;
     case PageEvent::Kind::returnKey:
+        recorder.returning();
         ui::Keyboard::shared().pressReturn();
         break;
     }
@@ -387,12 +390,22 @@ int LiveHost::run(const std::vector<Statement>& statements) {
     std::atomic<int> pageCalculations{0};
     LiveServer::Handlers handlers;
     auto backlog = std::make_shared<InputBacklog>();
-    handlers.events = [weakWindow, backlog](std::vector<PageEvent> events) -> std::optional<LiveServer::Handlers::Refusal> {
+    auto recorder = std::make_shared<Recorder>();
+    handlers.record = [recorder](bool on) {
+        if (on) {
+            recorder->start();
+            return nlohmann::json{{"recording", true}}.dump();
+        }
+        const Recorder::Recording recording = recorder->stop();
+        return nlohmann::json{{"recording", false}, {"script", recording.script}, {"expected", recording.expected}}
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    handlers.events = [weakWindow, backlog, recorder](std::vector<PageEvent> events) -> std::optional<LiveServer::Handlers::Refusal> {
         if (!backlog->admit(events))
             return LiveServer::Handlers::Refusal{429, "the host is still busy with earlier input; send it again in a moment"};
-        ui::MainQueue::async([weakWindow, backlog, events = std::move(events)] {
+        ui::MainQueue::async([weakWindow, backlog, recorder, events = std::move(events)] {
             const auto target = weakWindow.lock();
-            for (const PageEvent& event : events) deliver(target.get(), event);
+            for (const PageEvent& event : events) deliver(target.get(), event, *recorder);
             backlog->delivered(events);
         });
         return std::nullopt;
@@ -455,6 +468,7 @@ int LiveHost::run(const std::vector<Statement>& statements) {
             output.starting(*statement);
             const calc::Result result = evaluateSafely(engine, statement->calculation, run);
             output.result(*statement, result);
+            recorder->finished(statement->source, ResultWriter::jsonLine(statement->source, result));
             server.publishState(inspect(engine));
             progress.end();
             loop.post([&plugin] { plugin->idle(); });

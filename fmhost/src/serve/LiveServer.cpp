@@ -365,11 +365,12 @@ void LiveServer::routes() {
         const bool events = get && req.path == "/events";
         const bool screen = get && req.path == "/screen.png";
         const bool post =
-            req.method == "POST" && (req.path == "/event" || req.path == "/eval" || req.path == "/device");
+            req.method == "POST" && (req.path == "/event" || req.path == "/eval" || req.path == "/device" ||
+                                       req.path == "/record");
         if (!page && !events && !screen && !post) {
             plain(res, 404, req.method + " " + req.path +
                                 " is not part of the live preview (it serves GET /, /screen.png, /events and "
-                                "POST /event, /eval, /device)");
+                                "POST /event, /eval, /device, /record)");
             return httplib::Server::HandlerResponse::Handled;
         }
         const std::string token = tokenOf(req);
@@ -539,6 +540,18 @@ void LiveServer::routes() {
             return;
         }
         plain(res, 202, "taken");
+    });
+
+    server.Post("/record", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
+        std::string text;
+        if (!readBody(read, text, res)) return;
+        const json body = json::parse(text, nullptr, false);
+        if (body.is_discarded() || !body.is_object() || !body.contains("record") || !body["record"].is_boolean()) {
+            plain(res, 400, "the body must be {\"record\": true} or {\"record\": false}");
+            return;
+        }
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(handlers_.record(body["record"].get<bool>()), "application/json");
     });
 }
 

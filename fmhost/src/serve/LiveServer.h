@@ -11,6 +11,8 @@
 //   POST /event       a batch of input events (PageEvent), from the viewer only
 //   POST /eval        {"calc": "..."}: a further calculation for the running host
 //   POST /device      {"screen": "ipad" | "iphone" | "WIDTHxHEIGHT"}: the screen to show
+//   POST /record      {"record": true | false}: starts recording the person's actions, or
+//                     ends it and answers {"script": ..., "expected": ...}
 //
 // Only one page at a time is the viewer: every request but the page itself and its first
 // event stream carries the token the page got with hello, and one without it is refused, so
@@ -68,6 +70,8 @@ public:
         std::function<std::optional<Refusal>(const std::string& calc)> evaluate;
         // A screen profile chosen on the page; nothing when it was taken.
         std::function<std::optional<Refusal>(const std::string& screen)> device;
+        // Recording switched on or off; answers the JSON body for the page.
+        std::function<std::string(bool record)> record;
     };
 
     // Largest request body; anything larger is refused with 413.

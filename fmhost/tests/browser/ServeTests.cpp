@@ -7,6 +7,7 @@
 
 #include "serve/CalculationQueue.h"
 #include "serve/FrameDiff.h"
+#include "serve/Recorder.h"
 
 namespace {
 
@@ -74,6 +75,18 @@ TEST(CalculationQueueTest, ABoundedPushTakesAllOrNothing) {
     EXPECT_EQ(queue.pushBounded({statement(std::string(97, 'y'))}, 3, 100), Admission::queued);
     EXPECT_EQ(queue.close(), 3u);
     EXPECT_EQ(queue.pushBounded({statement("6")}, 3, 100), Admission::closed);
+}
+
+TEST(RecorderTest, TextsAreWrittenAsTheScriptsLiteralsReadThem) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Ann", "\"Ann\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"a\\b", "\"a\\\\b\""},
+        {"two\rlines", "\"two¶lines\""},
+        {"a ¶ sign", "\"a \\¶ sign\""},
+        {"", "\"\""},
+    };
+    for (const auto& [text, literal] : cases) EXPECT_EQ(fmhost::Recorder::literal(text), literal) << text;
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ done
 check "calculation without calc" 400 "calc" "${json[@]}" "${viewer[@]}" --data '{"calculation":"1"}' "$base/eval"
 check "a device without the token" 409 "does not hold the session" "${json[@]}" --data '{"screen":"iphone"}' "$base/device"
 check "a device without a screen" 400 "screen" "${json[@]}" "${viewer[@]}" --data '{"device":"iphone"}' "$base/device"
+check "recording without a switch" 400 "record" "${json[@]}" "${viewer[@]}" --data '{"record":"yes"}' "$base/record"
+check "recording without the token" 409 "does not hold the session" "${json[@]}" --data '{"record":true}' "$base/record"
 check "an unknown device" 400 "unknown screen profile 'watch'" "${json[@]}" "${viewer[@]}" --data '{"screen":"watch"}' "$base/device"
 check "wrong path" 404 "not part of the live preview" "${viewer[@]}" "$base/admin"
 check "wrong method" 404 "not part of the live preview" -X DELETE "$base/"

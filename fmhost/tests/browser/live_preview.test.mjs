@@ -300,3 +300,67 @@ test('the wheel scrolls a list and a click picks a row that was out of sight', {
     if (host.child.exitCode === null) host.child.kill('SIGKILL');
   }
 });
+
+test('a recorded session replays with fmhost to the same results', { timeout: 120000 }, async () => {
+  const CALL = 'Brelka_InputDialog ( "Record me" ; "OK¶Cancel" ; "text¶Name:" ; "" ; "checkbox¶Urgent" ; 0 )';
+  const { dump, line } = dumpOf('record-layout', 'Brelka_Set ( "dialog-title" ; "Recorded" )', CALL);
+  const [px, py] = dump.panel;
+  const section = text => dump.sections.find(s => Object.values(s.texts || {}).includes(text));
+  const field = section('Name:'), box = section('Urgent');
+  assert.ok(field && box, `no field or check box in ${line}`);
+  const fieldPoint = { x: px + field.frame[0] + field.frame[2] * 0.75, y: py + field.frame[1] + field.frame[3] / 2 };
+  // The switch sits where the inputs start, left of its description.
+  const switchPoint = { x: px + box.frame[0] + 80, y: py + box.frame[1] + box.frame[3] / 2 };
+  const ok = dump.buttons.find(b => b.title === 'OK');
+  const okPoint = { x: px + ok.frame[0] + ok.frame[2] / 2, y: py + ok.frame[1] + ok.frame[3] / 2 };
+
+  const port = await freePort();
+  const host = serve(port, script('record.fmscript', 'Brelka_Set ( "dialog-title" ; "Recorded" )\n'));
+  let context;
+  try {
+    await host.ready;
+    const opened = await openBrowser(port);
+    context = opened.context;
+    const page = opened.page;
+    await page.locator('#status', { hasText: 'Ready' }).waitFor();
+    await page.click('#record');
+    await page.locator('#record[aria-pressed="true"]').waitFor();
+    await page.fill('#calc', CALL);
+    await page.click('#evaluate');
+    await page.locator('#status', { hasText: 'A dialog is waiting for you' }).waitFor();
+    await settled(page);
+    const at = async p => toPage(page, p, dump.screen);
+    const f = await at(fieldPoint);
+    await page.mouse.click(f.x, f.y);
+    await page.keyboard.type('Eva "E" Ek');
+    await settled(page);
+    const s = await at(switchPoint);
+    await page.mouse.click(s.x, s.y);
+    await settled(page);
+    const o = await at(okPoint);
+    await page.mouse.click(o.x, o.y);
+    await settled(page);
+    await page.mouse.click(o.x, o.y);
+    await page.locator('#status', { hasText: 'Ready' }).waitFor();
+    await page.fill('#calc', 'Brelka_Get ( "dialog-all-values" ; "/" ) & " " & Brelka_Get ( "dialog-button" )');
+    await page.click('#evaluate');
+    await page.locator('#log .line.out', { hasText: 'Eva "E" Ek/1 1' }).waitFor();
+    await page.click('#record');
+    await page.locator('#recorded:not([hidden])').waitFor();
+    const recorded = await page.locator('#recordedScript').textContent();
+    const expected = await page.locator('#recorded').evaluate(e => e.dataset.expected);
+    assert.match(recorded, /@type "Name:" "Eva \\"E\\" Ek"\n@toggle "Urgent"\n@tap "OK"\n@tap "OK"\nBrelka_InputDialog/);
+
+    // Replayed by the scripted user, the script prints what the session printed.
+    const file = script('recorded.fmscript', recorded);
+    const replay = execFileSync(FMHOST, ['--json', '--plugin', PLUGIN, file], { encoding: 'utf8', timeout: STEP_MS });
+    assert.equal(replay, expected);
+    assert.equal(expected.trim().split('\n').length, 2, expected);
+    await page.close();
+    const { code } = await within(host.exited, 'fmhost serve to end after the page was closed');
+    assert.equal(code, 0, host.stderr);
+  } finally {
+    if (context) await context.close().catch(() => {});
+    if (host.child.exitCode === null) host.child.kill('SIGKILL');
+  }
+});

@@ -390,6 +390,9 @@ int LiveHost::run(const std::vector<Statement>& statements) {
     std::atomic<int> pageCalculations{0};
     LiveServer::Handlers handlers;
     auto backlog = std::make_shared<InputBacklog>();
+    // Set on the main thread when the page's input has been delivered: its effect is drawn
+    // at once, not at the next tick of the frame interval (which paces animations).
+    auto inputDelivered = std::make_shared<bool>(false);
     auto recorder = std::make_shared<Recorder>();
     handlers.record = [recorder](bool on) {
         if (on) {
@@ -400,13 +403,14 @@ int LiveHost::run(const std::vector<Statement>& statements) {
         return nlohmann::json{{"recording", false}, {"script", recording.script}, {"expected", recording.expected}}
             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     };
-    handlers.events = [weakWindow, backlog, recorder](std::vector<PageEvent> events) -> std::optional<LiveServer::Handlers::Refusal> {
+    handlers.events = [weakWindow, backlog, recorder, inputDelivered](std::vector<PageEvent> events) -> std::optional<LiveServer::Handlers::Refusal> {
         if (!backlog->admit(events))
             return LiveServer::Handlers::Refusal{429, "the host is still busy with earlier input; send it again in a moment"};
-        ui::MainQueue::async([weakWindow, backlog, recorder, events = std::move(events)] {
+        ui::MainQueue::async([weakWindow, backlog, recorder, inputDelivered, events = std::move(events)] {
             const auto target = weakWindow.lock();
             for (const PageEvent& event : events) deliver(target.get(), event, *recorder);
             backlog->delivered(events);
+            *inputDelivered = true;
         });
         return std::nullopt;
     };
@@ -551,8 +555,9 @@ int LiveHost::run(const std::vector<Statement>& statements) {
         else if (progress.scriptDone() && queue.size() == 0)
             server.publishStatus("Ready: the script has run. Evaluate a calculation below, or close the page to end.");
 
-        if (dirty && loop.now() - lastRender >= kFrameInterval) {
+        if (dirty && (loop.now() - lastRender >= kFrameInterval || *inputDelivered)) {
             dirty = false;
+            *inputDelivered = false;
             lastRender = loop.now();
             try {
                 std::optional<LiveServer::Area> keyboard;

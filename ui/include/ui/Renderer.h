@@ -2,8 +2,10 @@
 // corners, shadows, labels, buttons, switches, text inputs with their caret, tables, images
 // and blur views, with the same faces and unhinted metrics that TextMeasurer measures with.
 // A blur view blurs what was drawn behind it (downsampled, three box-blur passes, scaled back)
-// and tints it in its style. Shadows follow the view's rounded rectangle. Stateless; call it
-// on the main thread, as it reads the view tree.
+// and tints it in its style; the last blur is kept with the pixels it was made from and reused
+// while they are unchanged, so that redrawing a screen under an open dialog does not blur it
+// again (the picture is the same either way). Shadows follow the view's rounded rectangle.
+// Call it on the main thread, as it reads the view tree.
 #pragma once
 
 #include <cstdint>

@@ -166,6 +166,10 @@ ParsedOptions parseOptions(int argc, char** argv, std::ostream& out, std::ostrea
                     return "--port needs a port number from 0 to 65535, not '" + text + "'";
                 },
                 "");
+        app.add_option("--backdrop", options.backdrop,
+                       "a picture (PNG or JPEG) of your own layout to show behind dialogs, scaled to the screen "
+                       "(default: a neutral app screen)")
+            ->type_name("FILE.png");
         --argc;
         ++argv;
     }

@@ -25,6 +25,8 @@ struct Options {
     // fmhost serve: the live preview in a browser, on 127.0.0.1:port (0 picks a free port).
     bool serve = false;
     int port = 8808;
+    // fmhost serve: a picture shown behind dialogs instead of the neutral app screen.
+    std::string backdrop;
 
 };
 

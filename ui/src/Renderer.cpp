@@ -290,31 +290,49 @@ private:
         const int sh = static_cast<int>(std::ceil((y1 - y0) / kDown));
         if (sw > 0 && sh > 0) {
             cairo_surface_flush(canvas_);
-            CairoSurface small(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh));
-            if (cairo_surface_status(small.s) == CAIRO_STATUS_SUCCESS) {
-                {
-                    CairoContext s(small.s);
-                    cairo_scale(s.cr, 1.0 / kDown, 1.0 / kDown);
-                    cairo_set_source_surface(s.cr, canvas_, -x0, -y0);
-                    cairo_pattern_set_filter(cairo_get_source(s.cr), CAIRO_FILTER_GOOD);
-                    cairo_pattern_set_extend(cairo_get_source(s.cr), CAIRO_EXTEND_PAD);
-                    cairo_paint(s.cr);
+            const int box = std::max(1, static_cast<int>(std::lround(6 * deviceScale(cr_) / kDown)));
+            cairo_surface_t* blurred = cachedBlur(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                                                  static_cast<int>(y1), box);
+            if (!blurred) {
+                CairoSurface small(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh));
+                if (cairo_surface_status(small.s) == CAIRO_STATUS_SUCCESS) {
+                    {
+                        CairoContext s(small.s);
+                        cairo_scale(s.cr, 1.0 / kDown, 1.0 / kDown);
+                        cairo_set_source_surface(s.cr, canvas_, -x0, -y0);
+                        cairo_pattern_set_filter(cairo_get_source(s.cr), CAIRO_FILTER_GOOD);
+                        cairo_pattern_set_extend(cairo_get_source(s.cr), CAIRO_EXTEND_PAD);
+                        cairo_paint(s.cr);
+                    }
+                    // About 20 points of blur, as the platform's dark material.
+                    for (int i = 0; i < 3; ++i) boxBlur(small.s, box);
+                    // Scaled back up once, with bilinear filtering, into a picture of the
+                    // region that later drawings can paint as it is.
+                    CairoSurface large(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(x1 - x0),
+                                                                  static_cast<int>(y1 - y0)));
+                    if (cairo_surface_status(large.s) == CAIRO_STATUS_SUCCESS) {
+                        CairoContext l(large.s);
+                        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(small.s);
+                        cairo_matrix_t m;
+                        cairo_matrix_init_scale(&m, 1.0 / kDown, 1.0 / kDown);
+                        cairo_pattern_set_matrix(pattern, &m);
+                        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+                        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+                        cairo_set_operator(l.cr, CAIRO_OPERATOR_SOURCE);
+                        cairo_set_source(l.cr, pattern);
+                        cairo_paint(l.cr);
+                        cairo_pattern_destroy(pattern);
+                        cairo_surface_flush(large.s);
+                        blurred = keepBlur(large.s);
+                    }
                 }
-                // About 20 points of blur, as the platform's dark material.
-                const int box = std::max(1, static_cast<int>(std::lround(6 * deviceScale(cr_) / kDown)));
-                for (int i = 0; i < 3; ++i) boxBlur(small.s, box);
+            }
+            if (blurred) {
+                CairoSurface large(blurred);
                 cairo_save(cr_);
                 cairo_identity_matrix(cr_);
-                cairo_pattern_t* pattern = cairo_pattern_create_for_surface(small.s);
-                cairo_matrix_t m;
-                cairo_matrix_init_scale(&m, 1.0 / kDown, 1.0 / kDown);
-                cairo_matrix_translate(&m, -x0, -y0);
-                cairo_pattern_set_matrix(pattern, &m);
-                cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-                cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-                cairo_set_source(cr_, pattern);
+                cairo_set_source_surface(cr_, large.s, x0, y0);
                 cairo_paint(cr_);
-                cairo_pattern_destroy(pattern);
                 cairo_restore(cr_);
             }
         }
@@ -328,6 +346,65 @@ private:
         setColor(cr_, tint);
         cairo_paint(cr_);
         cairo_restore(cr_);
+    }
+
+    // The last blur drawn on this thread, with the canvas pixels it was made from: a screen
+    // whose backdrop has not changed (a dialog being typed into) reuses it instead of blurring
+    // again. The pixels are compared in full, so the picture is the same as without it.
+    struct BlurCache {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0, box = 0, stride = 0;
+        std::vector<unsigned char> source;
+        cairo_surface_t* blurred = nullptr;
+        ~BlurCache() {
+            if (blurred) cairo_surface_destroy(blurred);
+        }
+    };
+    static BlurCache& blurCache() {
+        thread_local BlurCache cache;
+        return cache;
+    }
+
+    // The region's pixels of the canvas, row after row.
+    std::vector<unsigned char> canvasRegion(int x0, int y0, int x1, int y1) const {
+        const unsigned char* data = cairo_image_surface_get_data(canvas_);
+        const int stride = cairo_image_surface_get_stride(canvas_);
+        const size_t row = static_cast<size_t>(x1 - x0) * 4;
+        std::vector<unsigned char> out(row * static_cast<size_t>(y1 - y0));
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(&out[row * static_cast<size_t>(y - y0)], data + static_cast<size_t>(y) * stride + x0 * 4, row);
+        return out;
+    }
+
+    // A new reference to the cached blur of this region when the canvas under it is unchanged,
+    // or nothing (and the region's pixels are remembered for keepBlur).
+    cairo_surface_t* cachedBlur(int x0, int y0, int x1, int y1, int box) {
+        BlurCache& cache = blurCache();
+        const int stride = cairo_image_surface_get_stride(canvas_);
+        const bool same = cache.blurred && cache.x0 == x0 && cache.y0 == y0 && cache.x1 == x1 && cache.y1 == y1 &&
+                          cache.box == box && cache.stride == stride;
+        const unsigned char* data = cairo_image_surface_get_data(canvas_);
+        const size_t row = static_cast<size_t>(x1 - x0) * 4;
+        if (same) {
+            bool equal = true;
+            for (int y = y0; y < y1 && equal; ++y)
+                equal = std::memcmp(&cache.source[row * static_cast<size_t>(y - y0)],
+                                    data + static_cast<size_t>(y) * stride + x0 * 4, row) == 0;
+            if (equal) return cairo_surface_reference(cache.blurred);
+        }
+        if (cache.blurred) cairo_surface_destroy(cache.blurred);
+        cache.blurred = nullptr;
+        cache.x0 = x0, cache.y0 = y0, cache.x1 = x1, cache.y1 = y1, cache.box = box, cache.stride = stride;
+        cache.source = canvasRegion(x0, y0, x1, y1);
+        return nullptr;
+    }
+
+    // Keeps `blurred` as the blur of the region cachedBlur last remembered; answers a new
+    // reference to it.
+    static cairo_surface_t* keepBlur(cairo_surface_t* blurred) {
+        BlurCache& cache = blurCache();
+        if (cache.blurred) cairo_surface_destroy(cache.blurred);
+        cache.blurred = cairo_surface_reference(blurred);
+        return cairo_surface_reference(blurred);
     }
 
     void drawLabel(const Label& label, double w, double h) {
@@ -584,7 +661,9 @@ private:
 };
 
 
-cairo_surface_t* draw(View& root, double scale) {
+// Draws the tree on a new canvas, or on `into`'s pixels (kept and reused) when given; the
+// surface answered refers to those pixels then.
+cairo_surface_t* draw(View& root, double scale, Canvas* into = nullptr) {
     if (!std::isfinite(scale) || scale < 1 || scale > 4) {
         throw RenderError("scale " + std::to_string(scale) + " is out of range (1 to 4)");
     }
@@ -599,7 +678,16 @@ cairo_surface_t* draw(View& root, double scale) {
     }
     const int width = std::max(static_cast<int>(pw), 1);
     const int height = std::max(static_cast<int>(ph), 1);
-    cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* canvas = nullptr;
+    if (into) {
+        into->width = width;
+        into->height = height;
+        into->pixels.resize(static_cast<size_t>(width) * height);
+        canvas = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(into->pixels.data()),
+                                                     CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    } else {
+        canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
     if (cairo_surface_status(canvas) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(canvas);
         throw RenderError("no memory for a canvas of " + std::to_string(width) + " x " + std::to_string(height));
@@ -655,6 +743,16 @@ std::vector<std::uint8_t> Renderer::renderPng(View& root, double scale) {
         &bytes);
     if (status != CAIRO_STATUS_SUCCESS) throw RenderError(std::string("PNG encoding failed: ") + cairo_status_to_string(status));
     return bytes;
+}
+
+Canvas Renderer::renderCanvas(View& root, double scale) {
+    Canvas out;
+    renderCanvas(root, scale, out);
+    return out;
+}
+
+void Renderer::renderCanvas(View& root, double scale, Canvas& into) {
+    CairoSurface canvas(draw(root, scale, &into));
 }
 
 void Renderer::writePng(View& root, const std::filesystem::path& path, double scale) {

@@ -6,10 +6,26 @@ bool CalculationQueue::push(Statement statement) {
     {
         std::lock_guard lock(mutex_);
         if (closed_) return false;
+        bytes_ += statement.source.size();
         statements_.push_back(std::move(statement));
     }
     ready_.notify_one();
     return true;
+}
+
+CalculationQueue::Admission CalculationQueue::pushBounded(std::vector<Statement> statements, std::size_t maxCount,
+                                                          std::size_t maxBytes) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return Admission::closed;
+        std::size_t bytes = 0;
+        for (const Statement& statement : statements) bytes += statement.source.size();
+        if (statements_.size() + statements.size() > maxCount || bytes_ + bytes > maxBytes) return Admission::full;
+        bytes_ += bytes;
+        for (Statement& statement : statements) statements_.push_back(std::move(statement));
+    }
+    ready_.notify_all();
+    return Admission::queued;
 }
 
 std::optional<Statement> CalculationQueue::take() {
@@ -18,6 +34,7 @@ std::optional<Statement> CalculationQueue::take() {
     if (closed_) return std::nullopt;
     Statement next = std::move(statements_.front());
     statements_.pop_front();
+    bytes_ -= next.source.size();
     return next;
 }
 
@@ -28,6 +45,7 @@ std::size_t CalculationQueue::close() {
         closed_ = true;
         dropped = statements_.size();
         statements_.clear();
+        bytes_ = 0;
     }
     ready_.notify_all();
     return dropped;

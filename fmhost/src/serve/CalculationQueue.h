@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "Statement.h"
 
@@ -16,6 +17,11 @@ class CalculationQueue {
 public:
     // Answers false (and drops the statement) once the queue is closed.
     bool push(Statement statement);
+    enum class Admission { queued, full, closed };
+    // Queues all the statements, or none when then more than `maxCount` statements or more
+    // than `maxBytes` of source in all would wait, so that a sender faster than the
+    // calculations cannot grow the queue without end.
+    Admission pushBounded(std::vector<Statement> statements, std::size_t maxCount, std::size_t maxBytes);
     // The next statement, waiting for one; nothing once the queue is closed.
     std::optional<Statement> take();
     // Wakes the taker for good; statements still waiting are dropped and counted.
@@ -26,6 +32,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Statement> statements_;
+    std::size_t bytes_ = 0;
     bool closed_ = false;
 };
 

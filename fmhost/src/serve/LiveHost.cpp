@@ -1,6 +1,7 @@
 #include "serve/LiveHost.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,18 +11,24 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "Evaluation.h"
 #include "PluginModule.h"
 #include "ResultWriter.h"
 #include "ScriptParser.h"
 #include "calc/Engine.h"
 #include "fmx/Engine.h"
+#include "serve/Backdrop.h"
 #include "serve/CalculationQueue.h"
+#include "serve/FrameDiff.h"
 #include "serve/InterruptWatcher.h"
 #include "serve/LiveServer.h"
+#include "serve/Recorder.h"
 #include "ui/Application.h"
 #include "ui/Keyboard.h"
 #include "ui/MainQueue.h"
+#include "ui/PngEncoder.h"
 #include "ui/Renderer.h"
 #include "ui/RunLoop.h"
 #include "ui/Screen.h"
@@ -32,13 +39,54 @@ namespace fmhost {
 
 namespace {
 
-// The page is sent at most this many pictures a second.
-constexpr double kFrameInterval = 1.0 / 30;
+// The screen is drawn at most this often: a display's rate, now that a frame costs a few
+// milliseconds to draw and only its changes are encoded.
+constexpr double kFrameInterval = 1.0 / 60;
 // Longest calculation the page may send.
 constexpr std::size_t kMaxPageCalculation = 64 * 1024;
+// Calculations from the page that may wait for the calculation thread, by count and bytes.
+constexpr std::size_t kMaxWaitingCalculations = 100;
+constexpr std::size_t kMaxWaitingCalculationBytes = 1u << 20;
+// Input from the page handed to the main thread and not yet delivered, by events and by
+// bytes of text: a person never gets this far ahead of the screen.
+constexpr std::size_t kMaxPendingEvents = 2048;
+constexpr std::size_t kMaxPendingText = 256 * 1024;
 // How long a calculation still running at the end gets to finish before the host gives up on
-// shutting the plug-in down.
-constexpr double kFinishGrace = 2;
+// shutting the plug-in down (one waiting for a dialog does not get it: it cannot finish).
+constexpr double kFinishGrace = 0.4;
+
+// The page's input on its way to the main thread: what has been taken and not yet delivered.
+// Any thread.
+class InputBacklog {
+public:
+    // Takes a batch when it fits within the bounds, or when nothing waits (a body is bounded
+    // by the server, so one batch on its own is never too much).
+    bool admit(const std::vector<PageEvent>& events) {
+        const std::size_t text = textOf(events);
+        std::lock_guard lock(mutex_);
+        if (events_ > 0 && (events_ + events.size() > kMaxPendingEvents || text_ + text > kMaxPendingText))
+            return false;
+        events_ += events.size();
+        text_ += text;
+        return true;
+    }
+    void delivered(const std::vector<PageEvent>& events) {
+        const std::size_t text = textOf(events);
+        std::lock_guard lock(mutex_);
+        events_ -= events.size();
+        text_ -= text;
+    }
+
+private:
+    static std::size_t textOf(const std::vector<PageEvent>& events) {
+        std::size_t bytes = 0;
+        for (const PageEvent& event : events) bytes += event.text.size();
+        return bytes;
+    }
+    std::mutex mutex_;
+    std::size_t events_ = 0;
+    std::size_t text_ = 0;
+};
 
 // Everything the run says goes both to the terminal, as a scripted run says it, and to the
 // page's log. Any thread; lines are never interleaved.
@@ -116,8 +164,133 @@ private:
     std::size_t scriptLeft_;
 };
 
+// Canvases of the screen's size, handed back when the last holder lets go, so that drawing a
+// frame does not allocate (and fault in) a new 12 MB canvas each time. Any thread.
+class CanvasPool : public std::enable_shared_from_this<CanvasPool> {
+public:
+    std::shared_ptr<ui::Canvas> take() {
+        std::unique_ptr<ui::Canvas> canvas;
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                canvas = std::move(free_.back());
+                free_.pop_back();
+            }
+        }
+        if (!canvas) canvas = std::make_unique<ui::Canvas>();
+        return std::shared_ptr<ui::Canvas>(canvas.release(), [pool = shared_from_this()](ui::Canvas* c) {
+            std::lock_guard lock(pool->mutex_);
+            if (pool->free_.size() < kKept) pool->free_.emplace_back(c);
+            else delete c;
+        });
+    }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<ui::Canvas>> free_;
+};
+
+// Turns the main thread's drawings of the screen into frames for the page on a thread of its
+// own, so that comparing and encoding never hold input back: the main thread hands over its
+// newest drawing (replacing one not yet taken), and this thread compares it with the last one
+// published, encodes only the parts that changed, and publishes them; an unchanged screen
+// sends nothing.
+class FramePublisher {
+public:
+    explicit FramePublisher(LiveServer& server) : server_(server), thread_([this] { run(); }) {}
+    ~FramePublisher() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ready_.notify_all();
+        thread_.join();
+    }
+    FramePublisher(const FramePublisher&) = delete;
+    FramePublisher& operator=(const FramePublisher&) = delete;
+
+    void offer(std::shared_ptr<const ui::Canvas> screen, std::optional<LiveServer::Area> keyboard) {
+        {
+            std::lock_guard lock(mutex_);
+            next_ = std::move(screen);
+            nextKeyboard_ = keyboard;
+            waiting_ = true;
+        }
+        ready_.notify_all();
+    }
+
+private:
+    static bool same(const std::optional<LiveServer::Area>& a, const std::optional<LiveServer::Area>& b) {
+        if (!a || !b) return !a && !b;
+        return a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height;
+    }
+
+    void run() {
+        auto last = std::make_shared<const ui::Canvas>();
+        std::optional<LiveServer::Area> lastKeyboard;
+        while (true) {
+            std::shared_ptr<const ui::Canvas> current;
+            std::optional<LiveServer::Area> keyboard;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return done_ || waiting_; });
+                if (done_) return;
+                current = std::move(next_);
+                keyboard = nextKeyboard_;
+                waiting_ = false;
+            }
+            const std::vector<PixelRect> changes = FrameDiff::changes(*last, *current);
+            if (changes.empty() && same(keyboard, lastKeyboard)) continue;
+            std::vector<LiveServer::Patch> patches;
+            try {
+                for (const PixelRect& r : changes)
+                    patches.push_back({r.x, r.y, r.width, r.height,
+                                       ui::PngEncoder::encode(*current, r.x, r.y, r.width, r.height)});
+            } catch (const ui::RenderError&) {
+                continue;
+            }
+            server_.publishFrame(current, std::move(patches), keyboard);
+            last = std::move(current);
+            lastKeyboard = keyboard;
+        }
+    }
+
+    LiveServer& server_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::shared_ptr<const ui::Canvas> next_;
+    std::optional<LiveServer::Area> nextKeyboard_;
+    bool waiting_ = false;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// What the plug-in holds, read the way a script reads it: every key that Brelka_Get answers
+// (the joined values and texts of the last dialog joined by ¶), as one JSON object of texts.
+// Calculation thread; the reads use a run of their own and change nothing.
+std::string inspect(calc::Engine& engine) {
+    static const char* const kKeys[] = {
+        "dialog-title",   "blur",          "dialog-width",     "dialog-min_width",     "dialog-timeout",
+        "dialog-position", "compatibility-mode", "progress-position", "calculation-period", "lastError",
+        "lastErrorMessage", "dialog-button", "dialog-all-values", "dialog-all-text", "last-dialog-position",
+        "screen-width",   "screen-height", "device-family"};
+    calc::Run run;
+    nlohmann::json state = nlohmann::json::object();
+    for (const char* key : kKeys) {
+        // The joined values and texts take their separator as data.
+        const std::string name = key;
+        const std::string more = name == "dialog-all-values" || name == "dialog-all-text" ? " ; ¶" : "";
+        const std::string calc = "Brelka_Get ( \"" + name + "\"" + more + " )";
+        const calc::Result result = evaluateSafely(engine, calc, run);
+        const auto line = nlohmann::json::parse(ResultWriter::jsonLine(calc, result), nullptr, false);
+        state[key] = line.is_object() ? line.value("text", "") : "";
+    }
+    return state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // Hands one event of the page to the toolkit, as the device would deliver it. Main thread.
-void deliver(ui::Window* window, const PageEvent& event) {
+void deliver(ui::Window* window, const PageEvent& event, Recorder& recorder) {
     const ui::Point at(event.x, event.y);
     switch (event.kind) {
     case PageEvent::Kind::touchBegan:
@@ -127,6 +300,7 @@ void deliver(ui::Window* window, const PageEvent& event) {
         if (window) window->sendTouch(ui::TouchPhase::moved, at);
         break;
     case PageEvent::Kind::touchEnded:
+        if (window) recorder.tapping(*window, at);
         if (window) window->sendTouch(ui::TouchPhase::ended, at);
         break;
     case PageEvent::Kind::touchCancelled:
@@ -142,6 +316,7 @@ void deliver(ui::Window* window, const PageEvent& event) {
         ui::Keyboard::shared().deleteBackward();
         break;
     case PageEvent::Kind::returnKey:
+        recorder.returning();
         ui::Keyboard::shared().pressReturn();
         break;
     }
@@ -163,10 +338,24 @@ int LiveHost::run(const std::vector<Statement>& statements) {
     loop.useRealClock();
     ui::Screen::main().setProfile(options_.screen);
     const ui::Rect screen = ui::Screen::main().bounds();
+    std::shared_ptr<const ui::Image> backdropPicture;
+    if (!options_.backdrop.empty()) {
+        try {
+            backdropPicture = Backdrop::load(options_.backdrop);
+        } catch (const BackdropError& e) {
+            err_ << "fmhost: " << e.what() << std::endl;
+            return 2;
+        }
+    }
     std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::View> backdrop;
     if (!options_.noWindow) {
         window = std::make_shared<ui::Window>(screen);
-        window->setRootViewController(std::make_shared<ui::ViewController>());
+        auto app = std::make_shared<ui::ViewController>();
+        window->setRootViewController(app);
+        // What the app shows under the dialog, as on the device.
+        backdrop = Backdrop::make(screen.size, backdropPicture);
+        app->view().addSubview(backdrop);
         window->makeKeyAndVisible();
     }
     // Without a window the page shows an empty screen.
@@ -200,29 +389,64 @@ int LiveHost::run(const std::vector<Statement>& statements) {
     std::weak_ptr<ui::Window> weakWindow = window;
     std::atomic<int> pageCalculations{0};
     LiveServer::Handlers handlers;
-    handlers.events = [weakWindow](std::vector<PageEvent> events) {
-        ui::MainQueue::async([weakWindow, events = std::move(events)] {
-            const auto target = weakWindow.lock();
-            for (const PageEvent& event : events) deliver(target.get(), event);
-        });
+    auto backlog = std::make_shared<InputBacklog>();
+    // Set on the main thread when the page's input has been delivered: its effect is drawn
+    // at once, not at the next tick of the frame interval (which paces animations).
+    auto inputDelivered = std::make_shared<bool>(false);
+    auto recorder = std::make_shared<Recorder>();
+    handlers.record = [recorder](bool on) {
+        if (on) {
+            recorder->start();
+            return nlohmann::json{{"recording", true}}.dump();
+        }
+        const Recorder::Recording recording = recorder->stop();
+        return nlohmann::json{{"recording", false}, {"script", recording.script}, {"expected", recording.expected}}
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     };
-    handlers.evaluate = [&queue, &pageCalculations](const std::string& text) -> std::string {
+    handlers.events = [weakWindow, backlog, recorder, inputDelivered](std::vector<PageEvent> events) -> std::optional<LiveServer::Handlers::Refusal> {
+        if (!backlog->admit(events))
+            return LiveServer::Handlers::Refusal{429, "the host is still busy with earlier input; send it again in a moment"};
+        ui::MainQueue::async([weakWindow, backlog, recorder, inputDelivered, events = std::move(events)] {
+            const auto target = weakWindow.lock();
+            for (const PageEvent& event : events) deliver(target.get(), event, *recorder);
+            backlog->delivered(events);
+            *inputDelivered = true;
+        });
+        return std::nullopt;
+    };
+    handlers.evaluate = [&queue, &pageCalculations](const std::string& text) -> std::optional<LiveServer::Handlers::Refusal> {
+        const auto bad = [](std::string reason) { return LiveServer::Handlers::Refusal{400, std::move(reason)}; };
         if (text.size() > kMaxPageCalculation)
-            return "the calculation is longer than " + std::to_string(kMaxPageCalculation) + " bytes";
+            return bad("the calculation is longer than " + std::to_string(kMaxPageCalculation) + " bytes");
         std::vector<Statement> parsed;
         try {
             parsed = ScriptParser::parseScript(text, "page #" + std::to_string(pageCalculations + 1));
         } catch (const ScriptError& e) {
-            return e.what();
+            return bad(e.what());
         }
-        if (parsed.empty()) return "there is no calculation to evaluate";
+        if (parsed.empty()) return bad("there is no calculation to evaluate");
         for (const Statement& statement : parsed)
             if (statement.isAction())
-                return "user actions (" + statement.source + ") are for scripted runs; on this page you are the user";
-        ++pageCalculations;
-        for (Statement& statement : parsed)
-            if (!queue.push(std::move(statement))) return "the host is ending";
-        return {};
+                return bad("user actions (" + statement.source + ") are for scripted runs; on this page you are the user");
+        switch (queue.pushBounded(std::move(parsed), kMaxWaitingCalculations, kMaxWaitingCalculationBytes)) {
+        case CalculationQueue::Admission::queued: ++pageCalculations; return std::nullopt;
+        case CalculationQueue::Admission::full:
+            return LiveServer::Handlers::Refusal{
+                429, "too many calculations are waiting (" + std::to_string(kMaxWaitingCalculations) +
+                         " or 1 MB); send this one again when some have run"};
+        case CalculationQueue::Admission::closed: break;
+        }
+        return LiveServer::Handlers::Refusal{409, "the host is ending"};
+    };
+    // A screen chosen on the page, waiting for no dialog to be open (main thread only).
+    auto nextScreen = std::make_shared<std::optional<std::pair<std::string, ui::ScreenProfile>>>();
+    handlers.device = [nextScreen](const std::string& text) -> std::optional<LiveServer::Handlers::Refusal> {
+        const auto profile = ui::ScreenProfile::parse(text);
+        if (!profile)
+            return LiveServer::Handlers::Refusal{
+                400, "unknown screen profile '" + text + "' (ipad, iphone or WIDTHxHEIGHT, such as 800x600)"};
+        ui::MainQueue::async([nextScreen, text, profile = *profile] { *nextScreen = std::pair(text, profile); });
+        return std::nullopt;
     };
     LiveServer server(std::move(handlers), screen.width(), screen.height(), kScale);
     try {
@@ -242,11 +466,14 @@ int LiveHost::run(const std::vector<Statement>& statements) {
 
     calc::Run run;
     std::thread calculationThread([&] {
+        server.publishState(inspect(engine));
         while (auto statement = queue.take()) {
             progress.begin(statement->origin);
             output.starting(*statement);
             const calc::Result result = evaluateSafely(engine, statement->calculation, run);
             output.result(*statement, result);
+            recorder->finished(statement->source, ResultWriter::jsonLine(statement->source, result));
+            server.publishState(inspect(engine));
             progress.end();
             loop.post([&plugin] { plugin->idle(); });
         }
@@ -254,11 +481,13 @@ int LiveHost::run(const std::vector<Statement>& statements) {
 
     // The main thread: the toolkit's work, the page's input, and the pictures of the screen.
     ui::View& root = window ? static_cast<ui::View&>(*window) : *blank;
-    std::vector<std::uint8_t> shown;
+    const auto canvases = std::make_shared<CanvasPool>();
+    FramePublisher frames(server);
     double lastRender = -kFrameInterval;
     bool dirty = true;
     bool renderFailed = false;
     ui::ViewController* presented = nullptr;
+    bool screenWaitTold = false;
     int dialogs = 0;
     std::size_t urlsSeen = 0;
     std::string ending;
@@ -290,6 +519,32 @@ int LiveHost::run(const std::vector<Statement>& statements) {
         }
         presented = nowPresented;
 
+        // A screen chosen on the page: taken while no dialog is open, so the next one opens on it.
+        if (*nextScreen && !presented) {
+            const auto [name, profile] = **nextScreen;
+            nextScreen->reset();
+            ui::Screen::main().setProfile(profile);
+            const ui::Rect bounds = ui::Screen::main().bounds();
+            blank->setFrame(bounds);
+            if (window) {
+                window->setFrame(bounds);
+                ui::View& appView = window->rootViewController()->view();
+                appView.setFrame(bounds);
+                if (backdrop) backdrop->removeFromSuperview();
+                backdrop = Backdrop::make(bounds.size, backdropPicture);
+                appView.addSubview(backdrop);
+            }
+            server.setScreen(bounds.width(), bounds.height());
+            dirty = true;
+            output.message("the screen is now " + name + " (" + std::to_string(static_cast<int>(bounds.width())) + " x " +
+                               std::to_string(static_cast<int>(bounds.height())) + "); the next dialog opens on it",
+                           "calc");
+        } else if (*nextScreen && !screenWaitTold) {
+            screenWaitTold = true;
+            output.message("the screen changes once the open dialog closes", "calc");
+        }
+        if (!*nextScreen) screenWaitTold = false;
+
         // The device would open these; here the person gets them as links on the page.
         const auto urls = ui::Application::shared().openedURLs();
         for (; urlsSeen < urls.size(); ++urlsSeen) output.message("the dialog opened " + urls[urlsSeen], "link");
@@ -300,18 +555,17 @@ int LiveHost::run(const std::vector<Statement>& statements) {
         else if (progress.scriptDone() && queue.size() == 0)
             server.publishStatus("Ready: the script has run. Evaluate a calculation below, or close the page to end.");
 
-        if (dirty && loop.now() - lastRender >= kFrameInterval) {
+        if (dirty && (loop.now() - lastRender >= kFrameInterval || *inputDelivered)) {
             dirty = false;
+            *inputDelivered = false;
             lastRender = loop.now();
             try {
-                std::vector<std::uint8_t> png = ui::Renderer::renderPng(root, kScale);
-                if (png != shown) {
-                    shown = png;
-                    std::optional<LiveServer::Area> keyboard;
-                    if (auto frame = ui::Keyboard::shared().frame())
-                        keyboard = LiveServer::Area{frame->x(), frame->y(), frame->width(), frame->height()};
-                    server.publishFrame(std::move(png), keyboard);
-                }
+                std::optional<LiveServer::Area> keyboard;
+                if (auto frame = ui::Keyboard::shared().frame())
+                    keyboard = LiveServer::Area{frame->x(), frame->y(), frame->width(), frame->height()};
+                const std::shared_ptr<ui::Canvas> canvas = canvases->take();
+                ui::Renderer::renderCanvas(root, kScale, *canvas);
+                frames.offer(canvas, keyboard);
             } catch (const ui::RenderError& e) {
                 if (!renderFailed) output.message(std::string("cannot draw the screen: ") + e.what());
                 renderFailed = true;
@@ -324,7 +578,7 @@ int LiveHost::run(const std::vector<Statement>& statements) {
         output.message(std::to_string(dropped) + " calculation" + (dropped == 1 ? " was" : "s were") +
                        " still waiting and did not run");
     // A quick calculation may finish; one that waits for a dialog will not.
-    const double deadline = loop.now() + kFinishGrace;
+    const double deadline = loop.now() + (presented ? 0 : kFinishGrace);
     while (!progress.running().empty() && loop.now() < deadline) {
         loop.waitForWork(0.05);
         loop.runUntilIdle();

@@ -183,6 +183,12 @@ test('a person fills in a dialog in the browser and the script goes on with the 
     // The script goes on: its next result appears on the page.
     await page.locator('#log .line.out', { hasText: 'Pressed 1, name Ann Lee' }).waitFor();
     await page.locator('#status', { hasText: 'Ready' }).waitFor();
+    // The data viewer shows what Brelka_Get now answers: the button, the value, the screen.
+    const viewerRow = (key, value) => page.locator('#viewerRows tr').filter({ has: page.getByRole('cell', { name: key, exact: true }) })
+      .filter({ has: page.getByRole('cell', { name: value, exact: true }) });
+    await viewerRow('dialog-button', '1').waitFor();
+    await viewerRow('dialog-value ; 1', 'Ann Lee').waitFor();
+    await viewerRow('device-family', 'iPad').waitFor();
     await settled(page);
     await page.screenshot({ path: path.join(OUT_DIR, 'live-preview.png') });
 
@@ -200,7 +206,9 @@ test('a person fills in a dialog in the browser and the script goes on with the 
     await page.fill('#calc', `${DIALOG.replace('Who is there?', 'And now?')} & " " & Brelka_Get ( "dialog-value" ; 1 )`);
     await page.click('#evaluate');
     await page.locator('#status', { hasText: 'A dialog is waiting for you (page #2' }).waitFor();
-    await page.mouse.click(field.x, field.y);
+    // Filling the box may have scrolled the page: where the field is now.
+    const fieldNow = await toPage(page, layout.field, layout.screen);
+    await page.mouse.click(fieldNow.x, fieldNow.y);
     await page.keyboard.type('Bo');
     await page.keyboard.press('Enter');
     await page.locator('#log .line.out', { hasText: '0 Bo' }).waitFor();
@@ -208,6 +216,24 @@ test('a person fills in a dialog in the browser and the script goes on with the 
     await page.fill('#calc', 'Length ( "unclosed ');
     await page.click('#evaluate');
     await page.locator('#evalError', { hasText: 'never balances' }).waitFor();
+
+    // The device is switched on the page: the plug-in sees the phone's screen from then on.
+    await page.selectOption('#deviceSelect', 'iphone');
+    await page.locator('#log .line', { hasText: 'the screen is now iphone (390 x 844)' }).waitFor();
+    await page.locator('#screen[data-screen="390x844"]').waitFor();
+    await page.fill('#calc', 'Brelka_Get ( "device-family" ) & " " & Brelka_Get ( "screen-width" )');
+    await page.click('#evaluate');
+    await page.locator('#log .line.out', { hasText: /^iPhone 390/ }).waitFor();
+    await page.waitForFunction(() => Number(document.querySelector('#screen').dataset.frame) ===
+      Number(document.querySelector('#screen').dataset.latest));
+    // A custom size, and one that is not a screen, refused with the reason.
+    page.once('dialog', d => d.accept('800x600'));
+    await page.selectOption('#deviceSelect', 'custom');
+    await page.locator('#screen[data-screen="800x600"]').waitFor();
+    page.once('dialog', d => d.accept('0x5'));
+    await page.selectOption('#deviceSelect', 'custom');
+    await page.locator('#deviceError', { hasText: "unknown screen profile '0x5'" }).waitFor();
+    assert.equal(await page.locator('#deviceSelect').inputValue(), 'custom');
 
     // A second tab does not take over the session.
     const second = await context.newPage();
@@ -222,8 +248,10 @@ test('a person fills in a dialog in the browser and the script goes on with the 
     assert.equal(signal, null, host.stderr);
     assert.equal(code, 0, host.stderr);
     assert.match(host.stderr, /the page was closed; ending/);
-    assert.deepEqual(host.stdout.trim().split('\n'), [
-      'Browser check', '0', 'Pressed 1, name Ann Lee', 'Second / Ann Lee', '0 Bo']);
+    const printed = host.stdout.trim().split('\n');
+    assert.deepEqual(printed.slice(0, 5), ['Browser check', '0', 'Pressed 1, name Ann Lee', 'Second / Ann Lee', '0 Bo']);
+    assert.match(printed[5], /^iPhone 390(\.0)?$/);
+    assert.equal(printed.length, 6, host.stdout);
   } finally {
     if (context) await context.close().catch(() => {});
     if (host.child.exitCode === null) host.child.kill('SIGKILL');
@@ -267,6 +295,70 @@ test('the wheel scrolls a list and a click picks a row that was out of sight', {
     const { code } = await within(host.exited, 'fmhost serve to end after the page was closed');
     assert.equal(code, 0, host.stderr);
     assert.deepEqual(host.stdout.trim().split('\n'), ['0', 'f']);
+  } finally {
+    if (context) await context.close().catch(() => {});
+    if (host.child.exitCode === null) host.child.kill('SIGKILL');
+  }
+});
+
+test('a recorded session replays with fmhost to the same results', { timeout: 120000 }, async () => {
+  const CALL = 'Brelka_InputDialog ( "Record me" ; "OK¶Cancel" ; "text¶Name:" ; "" ; "checkbox¶Urgent" ; 0 )';
+  const { dump, line } = dumpOf('record-layout', 'Brelka_Set ( "dialog-title" ; "Recorded" )', CALL);
+  const [px, py] = dump.panel;
+  const section = text => dump.sections.find(s => Object.values(s.texts || {}).includes(text));
+  const field = section('Name:'), box = section('Urgent');
+  assert.ok(field && box, `no field or check box in ${line}`);
+  const fieldPoint = { x: px + field.frame[0] + field.frame[2] * 0.75, y: py + field.frame[1] + field.frame[3] / 2 };
+  // The switch sits where the inputs start, left of its description.
+  const switchPoint = { x: px + box.frame[0] + 80, y: py + box.frame[1] + box.frame[3] / 2 };
+  const ok = dump.buttons.find(b => b.title === 'OK');
+  const okPoint = { x: px + ok.frame[0] + ok.frame[2] / 2, y: py + ok.frame[1] + ok.frame[3] / 2 };
+
+  const port = await freePort();
+  const host = serve(port, script('record.fmscript', 'Brelka_Set ( "dialog-title" ; "Recorded" )\n'));
+  let context;
+  try {
+    await host.ready;
+    const opened = await openBrowser(port);
+    context = opened.context;
+    const page = opened.page;
+    await page.locator('#status', { hasText: 'Ready' }).waitFor();
+    await page.click('#record');
+    await page.locator('#record[aria-pressed="true"]').waitFor();
+    await page.fill('#calc', CALL);
+    await page.click('#evaluate');
+    await page.locator('#status', { hasText: 'A dialog is waiting for you' }).waitFor();
+    await settled(page);
+    const at = async p => toPage(page, p, dump.screen);
+    const f = await at(fieldPoint);
+    await page.mouse.click(f.x, f.y);
+    await page.keyboard.type('Eva "E" Ek');
+    await settled(page);
+    const s = await at(switchPoint);
+    await page.mouse.click(s.x, s.y);
+    await settled(page);
+    const o = await at(okPoint);
+    await page.mouse.click(o.x, o.y);
+    await settled(page);
+    await page.mouse.click(o.x, o.y);
+    await page.locator('#status', { hasText: 'Ready' }).waitFor();
+    await page.fill('#calc', 'Brelka_Get ( "dialog-all-values" ; "/" ) & " " & Brelka_Get ( "dialog-button" )');
+    await page.click('#evaluate');
+    await page.locator('#log .line.out', { hasText: 'Eva "E" Ek/1 1' }).waitFor();
+    await page.click('#record');
+    await page.locator('#recorded:not([hidden])').waitFor();
+    const recorded = await page.locator('#recordedScript').textContent();
+    const expected = await page.locator('#recorded').evaluate(e => e.dataset.expected);
+    assert.match(recorded, /@type "Name:" "Eva \\"E\\" Ek"\n@toggle "Urgent"\n@tap "OK"\n@tap "OK"\nBrelka_InputDialog/);
+
+    // Replayed by the scripted user, the script prints what the session printed.
+    const file = script('recorded.fmscript', recorded);
+    const replay = execFileSync(FMHOST, ['--json', '--plugin', PLUGIN, file], { encoding: 'utf8', timeout: STEP_MS });
+    assert.equal(replay, expected);
+    assert.equal(expected.trim().split('\n').length, 2, expected);
+    await page.close();
+    const { code } = await within(host.exited, 'fmhost serve to end after the page was closed');
+    assert.equal(code, 0, host.stderr);
   } finally {
     if (context) await context.close().catch(() => {});
     if (host.child.exitCode === null) host.child.kill('SIGKILL');

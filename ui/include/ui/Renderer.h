@@ -2,8 +2,10 @@
 // corners, shadows, labels, buttons, switches, text inputs with their caret, tables, images
 // and blur views, with the same faces and unhinted metrics that TextMeasurer measures with.
 // A blur view blurs what was drawn behind it (downsampled, three box-blur passes, scaled back)
-// and tints it in its style. Shadows follow the view's rounded rectangle. Stateless; call it
-// on the main thread, as it reads the view tree.
+// and tints it in its style; the last blur is kept with the pixels it was made from and reused
+// while they are unchanged, so that redrawing a screen under an open dialog does not blur it
+// again (the picture is the same either way). Shadows follow the view's rounded rectangle.
+// Call it on the main thread, as it reads the view tree.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A drawing kept as pixels, for callers that compare or encode parts of it themselves:
+// premultiplied 0xAARRGGBB words, row after row, `width` words a row.
+struct Canvas {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 class Renderer {
 public:
     // Largest canvas, in pixels, and largest side.
@@ -36,6 +46,11 @@ public:
     static std::shared_ptr<const Image> render(View& root, double scale = 1);
     // The same drawing as PNG bytes.
     static std::vector<std::uint8_t> renderPng(View& root, double scale = 1);
+    // The same drawing as pixels.
+    static Canvas renderCanvas(View& root, double scale = 1);
+    // The same drawing on `into`, whose storage is reused (a caller drawing many frames of the
+    // same size allocates none).
+    static void renderCanvas(View& root, double scale, Canvas& into);
     // The same drawing written to a PNG file.
     static void writePng(View& root, const std::filesystem::path& path, double scale = 1);
 };

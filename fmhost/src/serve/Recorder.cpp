@@ -1,0 +1,175 @@
+#include "serve/Recorder.h"
+
+#include <optional>
+
+#include "ui/AlertController.h"
+#include "ui/Button.h"
+#include "ui/Inspection.h"
+#include "ui/Label.h"
+#include "ui/Responder.h"
+#include "ui/TableViewCell.h"
+#include "ui/View.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+namespace fmhost {
+
+namespace {
+
+std::optional<std::string> shownText(const ui::View& view) {
+    if (const auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        if (auto attributed = button->currentAttributedTitle()) return attributed->string();
+        return button->currentTitle();
+    }
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) return label->text();
+    if (const auto* cell = dynamic_cast<const ui::TableViewCell*>(&view)) return cell->textLabel().text();
+    return std::nullopt;
+}
+
+std::string role(const ui::Inspection& inspection, const std::string& name) {
+    for (const auto& [r, text] : inspection.texts)
+        if (r == name) return text;
+    return {};
+}
+
+std::string withoutLeadingSpaces(const std::string& s) {
+    const auto first = s.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+
+}  // namespace
+
+std::string Recorder::literal(const std::string& text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\r' || c == '\n') {
+            out += "¶";
+        } else if (text.compare(i, 2, "¶") == 0) {
+            out += "\\¶";
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+void Recorder::start() {
+    std::lock_guard lock(mutex_);
+    recording_ = true;
+    actions_.clear();
+    script_ = "# Recorded in fmhost serve\n";
+    expected_.clear();
+    editing_ = nullptr;
+    openMenu_.clear();
+}
+
+Recorder::Recording Recorder::stop() {
+    std::lock_guard lock(mutex_);
+    recording_ = false;
+    return {script_, expected_};
+}
+
+bool Recorder::recording() const {
+    std::lock_guard lock(mutex_);
+    return recording_;
+}
+
+void Recorder::add(std::string action) { actions_.push_back(std::move(action)); }
+
+void Recorder::flushTyping() {
+    if (!editing_) return;
+    // The section of a text field or area gives its input's text as its value.
+    if (auto text = editing_->inspect().value; text && *text != editingStart_) {
+        add("@type " + literal(editingTitle_) + " " + literal(*text));
+        editingStart_ = *text;
+    }
+}
+
+void Recorder::tapping(ui::Window& window, ui::Point point) {
+    std::lock_guard lock(mutex_);
+    if (!recording_) return;
+    ui::ViewController* top = window.topViewController();
+    // Only what the person does to a dialog (or its alert) is an action.
+    if (!top || top == window.rootViewController().get()) return;
+    ui::View* hit = window.hitTest(point);
+    if (auto* alert = dynamic_cast<ui::AlertController*>(top)) {
+        for (ui::View* v = hit; v; v = v->superview())
+            if (dynamic_cast<ui::Button*>(v)) {
+                flushTyping();
+                add("@alert " + literal(shownText(*v).value_or("")));
+                return;
+            }
+        (void)alert;
+        return;
+    }
+    // The section under the tap (the nearest view that describes itself) and the button or
+    // row on the way to it.
+    ui::View* section = nullptr;
+    ui::Inspection about;
+    ui::View* target = nullptr;
+    for (ui::View* v = hit; v; v = v->superview()) {
+        if (!target && (dynamic_cast<ui::Button*>(v) || dynamic_cast<ui::TableViewCell*>(v))) target = v;
+        about = v->inspect();
+        if (!about.empty()) {
+            section = v;
+            break;
+        }
+    }
+    const std::string kind = about.className;
+    if (kind == "CustomTextField" || kind == "CustomTextArea") {
+        if (editing_ != section) {
+            flushTyping();
+            editing_ = section;
+            editingTitle_ = role(about, "title");
+            editingStart_ = about.value.value_or("");
+        }
+        return;
+    }
+    flushTyping();
+    editing_ = nullptr;
+    if (kind == "CustomCheckbox") {
+        add("@toggle " + literal(role(about, "description")));
+    } else if (kind == "CustomRadioButton") {
+        add("@tap " + literal(role(about, "description")));
+    } else if (kind == "CustomMenu") {
+        openMenu_ = role(about, "title");
+        return;
+    } else if (kind == "CustomList") {
+        if (target) add("@select " + literal(role(about, "title")) + " " + literal(shownText(*target).value_or("")));
+    } else if (target) {
+        const std::string text = withoutLeadingSpaces(shownText(*target).value_or(""));
+        if (!openMenu_.empty()) add("@select " + literal(openMenu_) + " " + literal(text));
+        else add("@tap " + literal(text));
+    } else if (!kind.empty() || hit != &top->view()) {
+        add("@tapPanel");
+    } else {
+        add("@tapOutside");
+    }
+    openMenu_.clear();
+}
+
+void Recorder::returning() {
+    std::lock_guard lock(mutex_);
+    if (!recording_ || !editing_) return;
+    flushTyping();
+    add("@return");
+}
+
+void Recorder::finished(const std::string& source, const std::string& jsonLine) {
+    std::lock_guard lock(mutex_);
+    if (!recording_) return;
+    for (const std::string& action : actions_) script_ += action + "\n";
+    actions_.clear();
+    editing_ = nullptr;
+    openMenu_.clear();
+    script_ += source + "\n";
+    expected_ += jsonLine + "\n";
+}
+
+}  // namespace fmhost

@@ -8,6 +8,7 @@
 #include "Host.h"
 #include "Options.h"
 #include "ScriptParser.h"
+#include "TestRunner.h"
 #include "serve/LiveHost.h"
 
 namespace {
@@ -51,6 +52,13 @@ int main(int argc, char** argv) {
     auto outcome = fmhost::parseOptions(argc, argv, std::cout, std::cerr);
     if (!outcome.options) return outcome.exitStatus;
     fmhost::Options& options = *outcome.options;
+    if (options.test) {
+        std::error_code error;
+        auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error) self = std::filesystem::absolute(argv[0], error);
+        fmhost::TestRunner runner(std::move(options), self, std::cout, std::cerr);
+        return runner.run();
+    }
 
     std::vector<fmhost::Statement> statements;
     try {

@@ -205,7 +205,6 @@ std::string TestRunner::difference(const std::string& expectedText, const std::s
             actualJson.push_back(validUtf8(line));
         }
     }
-    size_t first = 0;
     size_t differing = 0;
     std::string sentence;
     const size_t common = std::min(expectedJson.size(), actualJson.size());
@@ -213,7 +212,6 @@ std::string TestRunner::difference(const std::string& expectedText, const std::s
         std::string path, what;
         if (!firstDifference(expectedJson[i], actualJson[i], path, what)) continue;
         if (differing++ == 0) {
-            first = i;
             sentence = "line " + std::to_string(i + 1) + " (" + lineLabel(expectedJson[i]) + "): " +
                        (path.empty() ? "" : path + " ") + what;
         }
@@ -230,7 +228,6 @@ std::string TestRunner::difference(const std::string& expectedText, const std::s
         if (differing == 0) return more;
         return sentence + "; and " + more;
     }
-    (void)first;
     if (differing > 1) sentence += " (" + std::to_string(differing - 1) + " more line(s) differ)";
     return sentence;
 }
@@ -268,6 +265,9 @@ bool TestRunner::collect(std::vector<fs::path>& scripts) {
             }
             std::sort(found.begin(), found.end());
             scripts.insert(scripts.end(), found.begin(), found.end());
+        } else if (!fs::is_regular_file(status)) {
+            err_ << "fmhost test: " << printablePath(path) << " is not a regular file" << std::endl;
+            return false;
         } else if (!path.string().ends_with(kScriptSuffix)) {
             err_ << "fmhost test: " << printablePath(path) << " is not a *.fmscript file" << std::endl;
             return false;
@@ -346,8 +346,8 @@ TestRunner::Outcome TestRunner::runOne(const fs::path& script) {
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        ::setpgid(0, 0);
+        // Only async-signal-safe calls between fork and exec. The child stays in our process
+        // group, so that Ctrl-C at the terminal ends it with us.
         if (::chdir(work.c_str()) != 0) ::_exit(126);
         const int in = ::open("/dev/null", O_RDONLY);
         const int o = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -372,7 +372,6 @@ TestRunner::Outcome TestRunner::runOne(const fs::path& script) {
         if (done == pid || (done < 0 && errno != EINTR)) break;
         if (Clock::now() >= deadline) {
             timedOut = true;
-            ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             break;

@@ -74,6 +74,8 @@ run after-update 0 '^3 passed, 0 failed$' -- --plugin "$plugin" suite
 mkdir empty
 run no-scripts 2 'no \*\.fmscript files under empty' -- empty
 run no-such-path 2 'nope: no such file or folder' -- nope
+mkfifo pipe.fmscript
+run not-a-file 2 'pipe.fmscript is not a regular file' -- pipe.fmscript
 cp suite/good.fmscript suite/new.fmscript
 run no-expected 1 '^FAIL suite/new.fmscript: there is no expected output new.expected.jsonl beside it; fmhost test --update suite/new.fmscript writes it' \
   -- --plugin "$plugin" suite/new.fmscript

@@ -338,6 +338,13 @@ TestRunner::Outcome TestRunner::runOne(const fs::path& script) {
         args.push_back(fs::absolute(options_.plugin, error).string());
     }
     if (test_.update) args.push_back("--update-snapshots");
+    // Paths a script names in its own options are relative to the script's folder, as its
+    // pictures are; the run itself happens in the scratch folder.
+    for (size_t i = 0; i + 1 < extraArgs.size(); ++i) {
+        if (extraArgs[i] != "--plugin" && extraArgs[i] != "--snapshot") continue;
+        const fs::path given(extraArgs[i + 1]);
+        if (given.is_relative()) extraArgs[i + 1] = (absoluteScript.parent_path() / given).lexically_normal().string();
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     args.push_back(absoluteScript.string());
     std::vector<char*> argv;

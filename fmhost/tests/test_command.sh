@@ -88,12 +88,17 @@ sed -i 's/"text": "1"/"text": "9"/' "suite/$name.expected.jsonl"
 run not-utf8 1 '^FAIL suite/caf\\xE9.fmscript: line 2' -- --plugin "$plugin" --junit utf8.xml suite
 xmllint --noout --schema "$here/junit.xsd" utf8.xml >/dev/null 2>&1 || fail "not-utf8: the report is not valid XML"
 grep -q 'name="caf\\xE9"' utf8.xml || fail "not-utf8: the report does not name the script"
-mkdir slow
-printf '# fmhost-args: --plugin %s\nFixture_Sleep ( 30 )\n' "$fixture" >slow/sleeps.fmscript
+mkdir slow plugins
+cp "$fixture" plugins/fixture.so
+# A path in a script's own options is taken from the script's folder.
+printf '# fmhost-args: --plugin ../plugins/fixture.so\nFixture_Sleep ( 30 )\n' >slow/sleeps.fmscript
 printf '%s\n' '{"calc": "Fixture_Sleep ( 30 )", "type": "text", "text": "1"}' >slow/sleeps.expected.jsonl
 start=$(date +%s)
 run timeout 1 '^FAIL slow/sleeps.fmscript: did not finish within 1 seconds and was stopped' -- --timeout 1 slow
 [ $(($(date +%s) - start)) -lt 20 ] || fail "timeout: the run was not stopped in time"
+sed -i 's/( 30 )/( 0 )/' slow/sleeps.fmscript
+sed -i 's/( 30 )/( 0 )/' slow/sleeps.expected.jsonl
+run relative-plugin 0 '^1 passed, 0 failed$' -- slow
 
 # Pictures: a reviewed picture passes the same screen, and a changed dialog or another scale
 # fails with the actual picture and the differences written beside it.

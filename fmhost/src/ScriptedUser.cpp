@@ -674,13 +674,18 @@ void ScriptedUser::expectSnapshot(const std::string& file, const std::string& or
     };
     std::error_code ignored;
     if (!path.parent_path().empty()) std::filesystem::create_directories(path.parent_path(), ignored);
+    const auto reviewed = SnapshotComparison::readPicture(path);
     if (settings_.updatePictures) {
-        SnapshotComparison::writePng(path, screen->pixelWidth(), screen->pixelHeight(), pixels);
+        // A picture that still matches is kept as it is, so that an update leaves no churn of
+        // pictures that differ only by noise.
+        if (!reviewed || !SnapshotComparison(*reviewed, *screen).matches()) {
+            SnapshotComparison::writePng(path, screen->pixelWidth(), screen->pixelHeight(), pixels);
+            err_ << "fmhost: wrote the picture " << path.string() << std::endl;
+        }
         std::filesystem::remove(beside("actual"), ignored);
         std::filesystem::remove(beside("diff"), ignored);
         return;
     }
-    const auto reviewed = SnapshotComparison::readPicture(path);
     std::string problem;
     std::optional<SnapshotComparison> comparison;
     if (!reviewed) {

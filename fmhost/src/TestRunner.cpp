@@ -409,6 +409,10 @@ TestRunner::Outcome TestRunner::runOne(const fs::path& script) {
                           (why.empty() ? "" : " (" + shortened(why, 300) + ")"));
     }
     if (test_.update) {
+        // The pictures the run rewrote, as it reported them.
+        constexpr std::string_view kWrotePicture = "fmhost: wrote the picture ";
+        for (const auto& line : splitLines(outcome.stderrText))
+            if (line.starts_with(kWrotePicture)) outcome.updated.push_back(line.substr(kWrotePicture.size()));
         bool existed = false;
         const std::string before = readFile(expectedPath, existed);
         if (!existed || before != actual) {

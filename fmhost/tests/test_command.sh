@@ -109,9 +109,12 @@ cat >pictures/look.fmscript <<SCRIPT
 $dialog
 SCRIPT
 run picture-missing 1 'there is no reviewed picture .*look/dialog.png' -- --plugin "$plugin" pictures/look.fmscript
-run picture-update 0 '^1 passed, 0 failed$' -- --plugin "$plugin" --update pictures
+run picture-update 0 '^wrote .*pictures/look/dialog.png$' '^1 passed, 0 failed$' -- --plugin "$plugin" --update pictures
 [ "$(head -c 4 pictures/look/dialog.png | tail -c 3)" = PNG ] || fail "picture-update: no picture written"
 run picture-same 0 '^1 passed, 0 failed$' -- --plugin "$plugin" pictures
+# Updating again keeps a picture that still matches.
+run picture-kept 0 '^1 passed, 0 failed$' -- --plugin "$plugin" --update pictures
+grep -q '^wrote' <<<"$output" && fail "picture-kept: a matching picture was written again"
 sed -i 's/"Ann"/"Annabel"/' pictures/look.fmscript
 run picture-changed 1 '@expect-snapshot failed: the screen differs from .*look/dialog.png: [0-9]+ pixels differ' \
   -- --plugin "$plugin" --filter look pictures

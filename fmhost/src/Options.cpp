@@ -51,7 +51,8 @@ const char* kTestDescription =
     "difference writes FILE.actual.png and FILE.diff.png beside it and fails the script.\n"
     "--update writes the expected files and pictures from this run instead: review them (git diff)\n"
     "before you keep them.\n\n"
-    "Exit status: 0 when every script passed, 1 when one failed, 2 for bad usage or nothing to run.";
+    "Exit status: 0 when every script passed, 1 when one failed, 2 for bad usage or nothing to run,\n"
+    "130 when interrupted (the scripts still running are stopped).";
 
 const char* kServeDescription =
     "Runs the calculations and the script as fmhost does, on the real clock, and shows the screen live\n"

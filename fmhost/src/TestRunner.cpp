@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -28,6 +29,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kScriptSuffix = ".fmscript";
 constexpr std::string_view kExpectedSuffix = ".expected.jsonl";
+// Set by Ctrl-C or a termination request: running scripts are stopped and their scratch
+// folders removed, and no further script starts.
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void onInterrupt(int) { interrupted = 1; }
+
 // What is shown of a long value in a difference.
 constexpr size_t kShownChars = 160;
 
@@ -377,6 +383,13 @@ TestRunner::Outcome TestRunner::runOne(const fs::path& script) {
     while (true) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR)) break;
+        if (interrupted) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            fs::remove_all(work, error);
+            outcome.reason = "interrupted";
+            return outcome;
+        }
         if (Clock::now() >= deadline) {
             timedOut = true;
             ::kill(pid, SIGKILL);
@@ -486,6 +499,14 @@ int TestRunner::run() {
     if (!collect(scripts)) return 2;
     const auto started = Clock::now();
 
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previousInt {}, previousTerm {};
+    ::sigaction(SIGINT, &action, &previousInt);
+    ::sigaction(SIGTERM, &action, &previousTerm);
+
     std::vector<Outcome> outcomes(scripts.size());
     std::atomic<size_t> next{0};
     std::mutex printing;
@@ -494,17 +515,23 @@ int TestRunner::run() {
     std::vector<std::thread> threads;
     for (size_t w = 0; w < workers; ++w) {
         threads.emplace_back([&] {
-            for (size_t i; (i = next.fetch_add(1)) < scripts.size();) {
+            for (size_t i; !interrupted && (i = next.fetch_add(1)) < scripts.size();) {
                 outcomes[i] = runOne(scripts[i]);
                 // A failure is shown as soon as it is known, so a long run shows progress.
                 std::lock_guard lock(printing);
                 for (const auto& file : outcomes[i].updated) out_ << "wrote " << file << "\n";
-                if (!outcomes[i].passed) out_ << "FAIL " << outcomes[i].name << ": " << outcomes[i].reason << "\n";
+                if (!outcomes[i].passed && !interrupted) out_ << "FAIL " << outcomes[i].name << ": " << outcomes[i].reason << "\n";
                 out_.flush();
             }
         });
     }
     for (auto& t : threads) t.join();
+    ::sigaction(SIGINT, &previousInt, nullptr);
+    ::sigaction(SIGTERM, &previousTerm, nullptr);
+    if (interrupted) {
+        err_ << "fmhost test: interrupted; the scripts still running were stopped" << std::endl;
+        return 130;
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     const auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.passed; });
     if (!test_.junit.empty()) writeJunit(outcomes, seconds);

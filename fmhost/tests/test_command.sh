@@ -100,6 +100,21 @@ sed -i 's/( 30 )/( 0 )/' slow/sleeps.fmscript
 sed -i 's/( 30 )/( 0 )/' slow/sleeps.expected.jsonl
 run relative-plugin 0 '^1 passed, 0 failed$' -- slow
 
+# Ctrl-C or a termination request stops the running scripts and leaves no scratch folder.
+mkdir scratch
+printf '# fmhost-args: --plugin ../plugins/fixture.so\nFixture_Sleep ( 30 )\n' >slow/long.fmscript
+TMPDIR=$work/scratch "$fmhost" test slow/long.fmscript >interrupted.out 2>&1 &
+runner=$!
+for _ in $(seq 50); do [ -n "$(ls scratch)" ] && break; sleep 0.1; done
+[ -n "$(ls scratch)" ] || fail "interrupt: the script never started"
+kill -TERM "$runner"
+wait "$runner"
+status=$?
+[ "$status" = 130 ] || fail "interrupt: exit status $status, expected 130"
+grep -q 'interrupted' interrupted.out || fail "interrupt: no message: $(cat interrupted.out)"
+[ -z "$(ls scratch)" ] || fail "interrupt: scratch folders were left: $(ls scratch)"
+rm slow/long.fmscript
+
 # Pictures: a reviewed picture passes the same screen, and a changed dialog or another scale
 # fails with the actual picture and the differences written beside it.
 mkdir pictures

@@ -31,8 +31,10 @@ constexpr std::string_view kScriptSuffix = ".fmscript";
 constexpr std::string_view kExpectedSuffix = ".expected.jsonl";
 // Set by Ctrl-C or a termination request: running scripts are stopped and their scratch
 // folders removed, and no further script starts.
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void onInterrupt(int) { interrupted = 1; }
+// A lock-free atomic, as the handler runs on any thread and the workers read it.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+extern "C" void onInterrupt(int) { interrupted.store(true); }
 
 // What is shown of a long value in a difference.
 constexpr size_t kShownChars = 160;
@@ -499,7 +501,7 @@ int TestRunner::run() {
     if (!collect(scripts)) return 2;
     const auto started = Clock::now();
 
-    interrupted = 0;
+    interrupted.store(false);
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);

@@ -32,6 +32,7 @@ const std::vector<Form>& forms() {
         {"snapshot", Action::Kind::snapshot, {Arg::path}, "@snapshot FILE.png"},
         {"dump", Action::Kind::dump, {}, "@dump"},
         {"alert", Action::Kind::alert, {Arg::text}, "@alert \"B\""},
+        {"expect-snapshot", Action::Kind::expectSnapshot, {Arg::path}, "@expect-snapshot FILE.png"},
     };
     return table;
 }

@@ -12,7 +12,7 @@ namespace fmhost {
 
 class Action {
 public:
-    enum class Kind { tap, type, returnKey, toggle, select, tapOutside, tapPanel, wait, snapshot, dump, alert };
+    enum class Kind { tap, type, returnKey, toggle, select, tapOutside, tapPanel, wait, snapshot, dump, alert, expectSnapshot };
 
     // Parses an `@` line (leading blanks allowed). Throws std::invalid_argument with a message
     // fit for the user (without the line number) when the action is unknown or its arguments

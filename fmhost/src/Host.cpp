@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -96,7 +97,16 @@ int Host::run(const std::vector<Statement>& statements) {
     std::atomic<bool> finished{false};
     std::atomic<int> status{0};
     ResultWriter writer(out_, err_, options_.json);
-    ScriptedUser user(window.get(), {options_.thinkSeconds, options_.snapshotDir}, actions_, out_, err_);
+    ScriptedUser::Settings settings;
+    settings.thinkSeconds = options_.thinkSeconds;
+    settings.snapshotDir = options_.snapshotDir;
+    settings.scale = options_.scale;
+    settings.updatePictures = options_.updatePictures;
+    if (options_.script && *options_.script != "-") {
+        std::error_code error;
+        settings.pictureFolder = std::filesystem::absolute(*options_.script, error).parent_path().string();
+    }
+    ScriptedUser user(window.get(), settings, actions_, out_, err_);
     calc::Run run;
 
     std::thread calculationThread([&] {
@@ -145,6 +155,8 @@ int Host::run(const std::vector<Statement>& statements) {
         status = 3;
     }
     plugin->shutdown();
+    // Everything ran, but a picture did not look as reviewed.
+    if (status == 0 && user.failedExpectations() > 0) status = 1;
     return status;
 }
 

@@ -20,6 +20,7 @@ text literals are balanced. A line starting with @ is a scripted user action for
 Brelka_InputDialog call:
   @tap "T"  @type "T" "text"  @type #N "text"  @return  @toggle "T"  @select "T" "E"
   @tapOutside  @tapPanel  @wait SECONDS  @snapshot FILE.png  @dump  @alert "B"
+  @expect-snapshot FILE.png   (FILE relative to the script's folder)
 A SCRIPT of - is read from standard input.
 
 Screen profiles: ipad (1024x768, tablet), iphone (390x844, phone), or WIDTHxHEIGHT (tablet when
@@ -32,7 +33,8 @@ and for an error also "error" (the message) and "code" (FileMaker's error code).
 plug-in says why it refused a call (or passed over an argument), its reasons follow the result
 on standard error ("fmhost: LINE: why: ..."), or with --json as "why": ["...", ...].
 
-Exit status: 0 when every statement ran (an error result still ran); 2 for bad usage, a script
+Exit status: 0 when every statement ran (an error result still ran); 1 when every statement ran
+but an @expect-snapshot picture differs from the screen; 2 for bad usage, a script
 that cannot run (reported with its line) or a plug-in that cannot be loaded or started; 3 when a
 scripted user action cannot be carried out or is left over, or when a dialog stays open with no
 action and no automatic close left.
@@ -40,7 +42,22 @@ action and no automatic close left.
 Examples:
   fmhost -e 'Brelka_Version ( "long" )'
   fmhost --json -e 'Brelka_Set ( "dialog-position" ; 100 ; 200 )' -e 'Brelka_Get ( "dialog-position" )'
-  fmhost --screen iphone examples/demo.fmscript)";
+  fmhost --screen iphone examples/demo.fmscript
+  fmhost test docs/examples          (see fmhost test --help))";
+
+const char* kTestDescription =
+    "Runs every *.fmscript under the given files and folders (the current folder when none is given)\n"
+    "with fmhost --json, several at a time, and compares what each prints with NAME.expected.jsonl\n"
+    "beside it. Prints one line for each script that fails, saying how its output differs, and then\n"
+    "'N passed, N failed'. A script may say in comment lines of its own:\n"
+    "  # fmhost-args: --screen iphone     options its run needs\n"
+    "  # fmhost-exit: 3                   the exit status its run must end with (default 0)\n"
+    "@expect-snapshot FILE.png in a script compares the screen with a reviewed picture; a\n"
+    "difference writes FILE.actual.png and FILE.diff.png beside it and fails the script.\n"
+    "--update writes the expected files and pictures from this run instead: review them (git diff)\n"
+    "before you keep them.\n\n"
+    "Exit status: 0 when every script passed, 1 when one failed, 2 for bad usage or nothing to run,\n"
+    "130 when interrupted (the scripts still running are stopped).";
 
 const char* kServeDescription =
     "Runs the calculations and the script as fmhost does, on the real clock, and shows the screen live\n"
@@ -98,6 +115,37 @@ std::string suggestion(const CLI::App& app, int argc, char** argv) {
     return {};
 }
 
+// fmhost test [--update] [--junit FILE] [--filter TEXT] [--timeout S] [--jobs N] [--plugin PATH] [PATH...]
+ParsedOptions parseTestOptions(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    Options options;
+    Options::Test test;
+    CLI::App app{kTestDescription, "fmhost test"};
+    app.get_formatter()->column_width(22);
+    app.add_flag("--update", test.update, "write the expected files and pictures from this run, for review");
+    app.add_option("--junit", test.junit, "also write a JUnit XML report to FILE, for CI")->type_name("FILE");
+    app.add_option("--filter", test.filter, "run only the scripts whose path contains TEXT")->type_name("TEXT");
+    app.add_option("--timeout", test.timeoutSeconds, "time limit of one script, in seconds (default 120)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.1, 86400.0).description(""));
+    app.add_option("--jobs", test.jobs, "scripts run at a time (default: one per core)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 256).description(""));
+    app.add_option("--plugin", options.plugin, "the plug-in module every script loads (default: the one built with fmhost)")
+        ->type_name("PATH");
+    app.add_option("PATH", test.paths, "*.fmscript files, or folders searched for them")->type_name("");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return {std::nullopt, 0};
+    } catch (const CLI::ParseError& e) {
+        err << "fmhost test: " << e.what() << "\nRun 'fmhost test --help' for usage.\n";
+        return {std::nullopt, 2};
+    }
+    options.test = std::move(test);
+    return {std::move(options), 0};
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -145,8 +193,20 @@ ParsedOptions parseOptions(int argc, char** argv, std::ostream& out, std::ostrea
             "");
     app.add_flag("--log", options.log, "echo the plug-in's diagnostic lines to standard error");
     app.add_flag("--version", options.version, "print the versions of fmhost and of the plug-in, then end");
+    app.add_option("--scale", options.scale, "pixels per point of snapshots: 1, 2 (default, as the device draws) or 3")
+        ->type_name("N")
+        ->check(
+            [](const std::string& text) -> std::string {
+                return text == "1" || text == "2" || text == "3" ? std::string()
+                                                                 : "--scale needs 1, 2 or 3, not '" + text + "'";
+            },
+            "");
+    app.add_flag("--update-snapshots", options.updatePictures,
+                 "write the pictures of @expect-snapshot from the screen instead of comparing");
     app.add_option("SCRIPT", options.script, "a script file to run after the -e calculations (- for stdin)")
         ->type_name("");
+
+    if (argc >= 2 && std::string(argv[1]) == "test") return parseTestOptions(argc - 1, argv + 1, out, err);
 
     // fmhost serve [--port N] [OPTIONS] [SCRIPT]: the same options, parsed after the word.
     if (argc >= 2 && std::string(argv[1]) == "serve") {

@@ -22,11 +22,23 @@ struct Options {
     double thinkSeconds = 0.5;
     bool log = false;
     bool version = false;                 // --version: print the versions and end
+    double scale = 2;                     // pixels per point of snapshots: 1, 2 or 3
+    bool updatePictures = false;          // @expect-snapshot writes its picture instead of comparing
     // fmhost serve: the live preview in a browser, on 127.0.0.1:port (0 picks a free port).
     bool serve = false;
     int port = 8808;
     // fmhost serve: a picture shown behind dialogs instead of the neutral app screen.
     std::string backdrop;
+    // fmhost test: runs scripts against their expected output.
+    struct Test {
+        std::vector<std::string> paths;   // files and folders; empty: the current folder
+        bool update = false;
+        std::string junit;                // empty: no report
+        std::string filter;               // empty: every script
+        double timeoutSeconds = 120;      // per script
+        int jobs = 0;                     // 0: one per core
+    };
+    std::optional<Test> test;
 
 };
 

@@ -32,6 +32,12 @@ public:
     struct Settings {
         double thinkSeconds = 0.5;
         std::string snapshotDir;  // empty: no snapshot per dialog
+        double scale = 2;         // pixels per point of every picture drawn
+        // Where the pictures of @expect-snapshot are looked for when their path is relative:
+        // the script's folder, so that a script and its pictures move together.
+        std::string pictureFolder;
+        // Write the pictures of @expect-snapshot from the screen instead of comparing.
+        bool updatePictures = false;
     };
 
     // `window` may be null (no key window): then no dialog can be shown. `@dump` lines go to
@@ -43,6 +49,8 @@ public:
     // open with nothing left to close it); the message is written then.
     int run(const std::atomic<bool>& finished);
 
+    // How many @expect-snapshot comparisons failed so far.
+    int failedExpectations() const { return failedExpectations_.load(); }
     // How many dialogs have been shown so far.
     int dialogsShown() const { return shown_.load(); }
     // The actions still queued when a dialog closed: they belonged to its call and can no
@@ -76,6 +84,9 @@ private:
     void toggle(const std::string& description);
     void alert(const std::string& button);
     void snapshot(const std::string& path);
+    // Compares the screen with a reviewed picture (or writes it when updating); a difference
+    // is reported with its origin and counted, and the run goes on.
+    void expectSnapshot(const std::string& path, const std::string& origin);
     // The visible texts that actions can aim at, for messages.
     std::string targetsOnScreen() const;
 
@@ -85,6 +96,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::atomic<int> shown_{0};
+    std::atomic<int> failedExpectations_{0};
     std::mutex leftOverMutex_;
     std::vector<ActionQueue::Entry> leftOver_;
 };

@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "ScriptParser.h"
 #include "Version.h"
+#include "TestRunner.h"
 #include "serve/LiveHost.h"
 
 namespace {
@@ -53,6 +54,13 @@ int main(int argc, char** argv) {
     if (!outcome.options) return outcome.exitStatus;
     fmhost::Options& options = *outcome.options;
     if (options.version) return fmhost::printVersions(options, std::cout, std::cerr);
+    if (options.test) {
+        std::error_code error;
+        auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error) self = std::filesystem::absolute(argv[0], error);
+        fmhost::TestRunner runner(std::move(options), self, std::cout, std::cerr);
+        return runner.run();
+    }
 
     std::vector<fmhost::Statement> statements;
     try {

@@ -154,6 +154,14 @@ std::shared_ptr<const Image::Pixels> Image::pixels() const {
     return decoded;
 }
 
+std::span<const std::uint8_t> Image::rgba() const {
+    if (owned_) return owned_->rgba();
+    auto pixels = this->pixels();
+    const std::lock_guard<std::mutex> hold(cacheLock_);
+    if (!pinned_) pinned_ = std::move(pixels);
+    return pinned_ ? pinned_->rgba() : std::span<const std::uint8_t>();
+}
+
 bool Image::hasPixelsInMemory() const {
     if (owned_) return true;
     const std::lock_guard<std::mutex> hold(cacheLock_);

@@ -73,6 +73,10 @@ public:
     std::shared_ptr<const Pixels> pixels() const;
     // Whether decoded pixels are in memory now (held by somebody, or owned by the image).
     bool hasPixelsInMemory() const;
+    // The pixels, decoded on first use and then kept for the image's life; empty when they do
+    // not decode. For images inspected as a whole and then let go (a snapshot compared with
+    // its reference, a test's picture), not for images kept for later: those use pixels().
+    std::span<const std::uint8_t> rgba() const;
     // A short readable text such as "<Image PNG 32x32>" or "<Image note_icon 32x32>".
     const std::string& description() const { return description_; }
 
@@ -95,6 +99,7 @@ private:
     std::shared_ptr<const Pixels> owned_;
     mutable std::mutex cacheLock_;
     mutable std::weak_ptr<const Pixels> cache_;
+    mutable std::shared_ptr<const Pixels> pinned_;  // what rgba() keeps
 };
 
 }  // namespace ui

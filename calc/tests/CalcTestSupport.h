@@ -1,7 +1,11 @@
 // Helpers shared by the calculation engine's tests: evaluate a calculation in a run and read
-// the result back as its type name, its text form and its error code.
+// the result back as its type name, its text form and its error code; tables of calculations
+// with the values FileMaker gives for them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <ostream>
 #include <string>
 
 #include "calc/Engine.h"
@@ -32,5 +36,29 @@ inline Outcome evaluate(Engine& engine, Run& run, const std::string& source) {
     Result r = engine.evaluate(std::string_view(source), run);
     return Outcome{typeName(r.value.GetNativeType()), r.value.GetAsText().utf8(), r.errorCode, r.errorMessage};
 }
+
+// One row of a table of calculations: the source, and the type and text form FileMaker gives.
+struct Case {
+    const char* source;
+    const char* type;
+    const char* text;
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.source; }
+
+// A table of Cases, each evaluated in a fresh engine and run.
+class CaseTest : public ::testing::TestWithParam<Case> {
+protected:
+    void expectFileMakersValue() {
+        const Case& c = GetParam();
+        Outcome out = evaluate(engine, run, c.source);
+        EXPECT_EQ(out.code, 0) << out.message;
+        EXPECT_EQ(out.text, c.text);
+        EXPECT_EQ(out.type, c.type);
+    }
+
+    Engine engine;
+    calc::Run run;
+};
 
 }  // namespace calc::testing

@@ -9,27 +9,11 @@
 namespace calc {
 namespace {
 
-struct Case {
-    const char* source;
-    const char* type;
-    const char* text;
-};
+using testing::Case;
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.source; }
+class ReferenceTest : public testing::CaseTest {};
 
-class ReferenceTest : public ::testing::TestWithParam<Case> {
-protected:
-    Engine engine;
-    calc::Run run;
-};
-
-TEST_P(ReferenceTest, GivesFileMakersValue) {
-    const Case& c = GetParam();
-    testing::Outcome out = testing::evaluate(engine, run, c.source);
-    EXPECT_EQ(out.code, 0) << out.message;
-    EXPECT_EQ(out.text, c.text);
-    EXPECT_EQ(out.type, c.type);
-}
+TEST_P(ReferenceTest, GivesFileMakersValue) { expectFileMakersValue(); }
 
 const Case kDecimalNumbers[] = {
     {"(.1 + .2) = .3", "number", "1"},

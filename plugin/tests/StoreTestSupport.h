@@ -42,18 +42,34 @@ protected:
     }
 };
 
+// A PNG file around deflated image data `zlib`: 8 bits per channel, grey (colour type 0) or
+// RGBA (6).
+inline std::vector<unsigned char> pngFile(std::uint32_t width, std::uint32_t height, unsigned char colourType,
+                                          const std::vector<unsigned char>& zlib) {
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
+        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<unsigned char>(data.size() >> shift));
+        std::vector<unsigned char> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<unsigned char>(crc >> shift));
+    };
+    std::vector<unsigned char> header;
+    for (std::uint32_t v : {width, height}) {
+        for (int shift : {24, 16, 8, 0}) header.push_back(static_cast<unsigned char>(v >> shift));
+    }
+    header.insert(header.end(), {8, colourType, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", zlib);
+    chunk("IEND", {});
+    return out;
+}
+
 // A PNG of width x height pixels, all of one colour, with uncompressed ("stored") deflate
-// blocks: valid for every decoder and needs no compressor.
+// blocks: valid for every decoder.
 inline std::vector<unsigned char> pngBytes(std::uint32_t width, std::uint32_t height,
                                            std::uint32_t rgba = 0x336699FF) {
-    auto crc32 = [](const unsigned char* p, std::size_t n, std::uint32_t crc = 0) {
-        crc = ~crc;
-        for (std::size_t i = 0; i < n; ++i) {
-            crc ^= p[i];
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        return ~crc;
-    };
     std::vector<unsigned char> raw;
     for (std::uint32_t y = 0; y < height; ++y) {
         raw.push_back(0);  // no filter
@@ -74,31 +90,9 @@ inline std::vector<unsigned char> pngBytes(std::uint32_t width, std::uint32_t he
         at += n;
         if (last) break;
     }
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (int shift : {24, 16, 8, 0}) zlib.push_back(static_cast<unsigned char>(((b << 16) | a) >> shift));
-
-    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<unsigned char>(data.size() >> shift));
-        std::vector<unsigned char> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        out.insert(out.end(), body.begin(), body.end());
-        std::uint32_t crc = crc32(body.data(), body.size());
-        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<unsigned char>(crc >> shift));
-    };
-    std::vector<unsigned char> header;
-    for (std::uint32_t v : {width, height}) {
-        for (int shift : {24, 16, 8, 0}) header.push_back(static_cast<unsigned char>(v >> shift));
-    }
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    chunk("IHDR", header);
-    chunk("IDAT", zlib);
-    chunk("IEND", {});
-    return out;
+    const auto adler = static_cast<std::uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+    for (int shift : {24, 16, 8, 0}) zlib.push_back(static_cast<unsigned char>(adler >> shift));
+    return pngFile(width, height, 6, zlib);
 }
 
 // A grey PNG of side x side pixels, all zero, deflated: a few hundred kilobytes that decode
@@ -123,25 +117,7 @@ inline std::vector<unsigned char> bombPngBytes(std::uint32_t side) {
     }
     deflateEnd(&stream);
     zlib.resize(written);
-
-    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<unsigned char>(data.size() >> shift));
-        std::vector<unsigned char> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        out.insert(out.end(), body.begin(), body.end());
-        const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
-        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<unsigned char>(crc >> shift));
-    };
-    std::vector<unsigned char> header;
-    for (std::uint32_t v : {side, side}) {
-        for (int shift : {24, 16, 8, 0}) header.push_back(static_cast<unsigned char>(v >> shift));
-    }
-    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey
-    chunk("IHDR", header);
-    chunk("IDAT", zlib);
-    chunk("IEND", {});
-    return out;
+    return pngFile(side, side, 0, zlib);
 }
 
 }  // namespace testing

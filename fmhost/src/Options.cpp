@@ -115,6 +115,23 @@ std::string suggestion(const CLI::App& app, int argc, char** argv) {
     return {};
 }
 
+// Parses the command line with `app`. Nothing when the command goes on; else its exit status:
+// 0 after --help, 2 after a mistake (with the nearest option suggested).
+std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv, std::ostream& out, std::ostream& err,
+                                    const std::string& command) {
+    try {
+        app.parse(argc, argv);
+        return std::nullopt;
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << command << ": " << e.what() << "\n"
+            << suggestion(app, argc, argv) << "Run '" << command << " --help' for usage.\n";
+        return 2;
+    }
+}
+
 // fmhost test [--update] [--junit FILE] [--filter TEXT] [--timeout S] [--jobs N] [--plugin PATH] [PATH...]
 ParsedOptions parseTestOptions(int argc, char** argv, std::ostream& out, std::ostream& err) {
     Options options;
@@ -133,15 +150,7 @@ ParsedOptions parseTestOptions(int argc, char** argv, std::ostream& out, std::os
     app.add_option("--plugin", options.plugin, "the plug-in module every script loads (default: the one built with fmhost)")
         ->type_name("PATH");
     app.add_option("PATH", test.paths, "*.fmscript files, or folders searched for them")->type_name("");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return {std::nullopt, 0};
-    } catch (const CLI::ParseError& e) {
-        err << "fmhost test: " << e.what() << "\nRun 'fmhost test --help' for usage.\n";
-        return {std::nullopt, 2};
-    }
+    if (const auto ended = parseCommandLine(app, argc, argv, out, err, "fmhost test")) return {std::nullopt, *ended};
     options.test = std::move(test);
     return {std::move(options), 0};
 }
@@ -234,15 +243,7 @@ ParsedOptions parseOptions(int argc, char** argv, std::ostream& out, std::ostrea
         ++argv;
     }
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return {std::nullopt, 0};
-    } catch (const CLI::ParseError& e) {
-        err << "fmhost: " << e.what() << "\n" << suggestion(app, argc, argv) << "Run 'fmhost --help' for usage.\n";
-        return {std::nullopt, 2};
-    }
+    if (const auto ended = parseCommandLine(app, argc, argv, out, err, "fmhost")) return {std::nullopt, *ended};
 
     if (options.evals.empty() && !options.script && !options.serve && !options.version) {
         err << "fmhost: nothing to run: give a calculation with -e or a SCRIPT\nRun 'fmhost --help' for usage.\n";

@@ -9,12 +9,15 @@
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Evaluation.h"
 #include "PluginModule.h"
+#include "ReasonChannel.h"
 #include "ResultWriter.h"
 #include "ScriptParser.h"
 #include "calc/Engine.h"
@@ -104,9 +107,9 @@ public:
         if (server_) server_->publishLine("calc", statement.origin + ": " + statement.source);
     }
 
-    void result(const Statement& statement, const calc::Result& result) {
+    void result(const Statement& statement, const calc::Result& result, const std::vector<std::string>& why) {
         std::ostringstream out, err;
-        ResultWriter(out, err, json_).write(statement.origin, statement.source, result);
+        ResultWriter(out, err, json_).write(statement.origin, statement.source, result, why);
         std::lock_guard lock(mutex_);
         out_ << out.str() << std::flush;
         err_ << err.str() << std::flush;
@@ -365,6 +368,8 @@ int LiveHost::run(const std::vector<Statement>& statements) {
 
     calc::Engine engine;
     EngineInstallation installation(engine);
+    // Made before the plug-in is loaded, which reads where to send its reasons.
+    ReasonChannel reasons;
     const std::unique_ptr<PluginModule> plugin = PluginModule::start(options_.plugin, err_);
     if (!plugin) return 2;
     if (options_.log)
@@ -466,14 +471,21 @@ int LiveHost::run(const std::vector<Statement>& statements) {
 
     calc::Run run;
     std::thread calculationThread([&] {
-        server.publishState(inspect(engine));
+        // The data viewer's own reads are no calculation of the person's: what the plug-in
+        // says of them is dropped.
+        const auto publishState = [&] {
+            server.publishState(inspect(engine));
+            reasons.take();
+        };
+        publishState();
         while (auto statement = queue.take()) {
             progress.begin(statement->origin);
             output.starting(*statement);
             const calc::Result result = evaluateSafely(engine, statement->calculation, run);
-            output.result(*statement, result);
-            recorder->finished(statement->source, ResultWriter::jsonLine(statement->source, result));
-            server.publishState(inspect(engine));
+            const std::vector<std::string> why = reasons.take();
+            output.result(*statement, result, why);
+            recorder->finished(statement->source, ResultWriter::jsonLine(statement->source, result, why));
+            publishState();
             progress.end();
             loop.post([&plugin] { plugin->idle(); });
         }

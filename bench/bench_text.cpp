@@ -19,6 +19,7 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include "FontFile.h"
 #include "ui/BlurView.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -192,20 +193,7 @@ std::string joined(const std::vector<Piece>& pieces) {
 
 const char* kParagraphNames[] = {"mixed direction", "emoji"};
 
-std::string fontFile(const char* pattern) {
-    FcInit();
-    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, p, &result);
-    FcChar8* file = nullptr;
-    std::string out;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) out = reinterpret_cast<char*>(file);
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(p);
-    return out;
-}
+using ui_test::fontFile;
 
 // The floor: each piece shaped by HarfBuzz with its face (FreeType outlines, unhinted; the
 // emoji face's own metrics tables) in its direction, the advances summed. Kept out of line so

@@ -1,10 +1,6 @@
 // The dialog at work: button presses and taps, the one closing sequence, automatic closes,
 // editing and the return key, the initial focus, keyboard avoidance, and the validation of
 // text fields against their rules.
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
-#include <unicode/utypes.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -444,14 +440,14 @@ std::pair<bool, bool> InputDialog::checkValidations() {
         case PatternMatcher::Outcome::matched:
             continue;
         case PatternMatcher::Outcome::invalid:
-            Diagnostics::log("invalid regex: " + result.error);
+        case PatternMatcher::Outcome::tooLong: {
+            const bool invalid = result.outcome == PatternMatcher::Outcome::invalid;
+            if (invalid) Diagnostics::log("invalid regex: " + result.error);
             Diagnostics::reason(describeField(*field, index) + ": its pattern " + Diagnostics::quoted(field->_validation) +
-                                " does not compile (" + result.error + "); the dialog ends with 2400");
+                                (invalid ? " does not compile (" : " took too long to check (") + result.error +
+                                "); the dialog ends with 2400");
             return {true, true};
-        case PatternMatcher::Outcome::tooLong:
-            Diagnostics::reason(describeField(*field, index) + ": its pattern " + Diagnostics::quoted(field->_validation) +
-                                " took too long to check (" + result.error + "); the dialog ends with 2400");
-            return {true, true};
+        }
         case PatternMatcher::Outcome::noMatch:
             Diagnostics::reason(describeField(*field, index) + " does not match its pattern " +
                                 Diagnostics::quoted(field->_validation) +

@@ -172,8 +172,10 @@ public:
     // The panel's frame as createView() will make it from what the dialog holds now; the
     // controller is not changed (beyond applying its pending layout).
     ui::Rect plannedPanelFrame();
-    // Whether a panel with this frame lies on the main screen.
+    // Whether a panel with this frame lies on the main screen: across, down, and both.
     static bool fitsScreen(const ui::Rect& panel);
+    static bool fitsScreenWidth(const ui::Rect& panel);
+    static bool fitsScreenHeight(const ui::Rect& panel);
     // Whether the dialog holds texts that wrap: a message or a caption description.
     bool hasWrappedTexts() const;
     // One line saying why a panel with this frame does not fit: its size and place against

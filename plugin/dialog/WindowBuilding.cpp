@@ -117,12 +117,15 @@ void InputDialog::viewDidAppear(bool animated) {
 
 bool InputDialog::isTooLarge() { return !fitsScreen(ui::Rect(x_, y_, width_, height_)); }
 
-bool InputDialog::fitsScreen(const ui::Rect& panel) {
-    const ui::Rect screen = ui::Screen::main().bounds();
-    // Written so that a NaN anywhere counts as not fitting.
-    const bool fitsX = panel.x() >= 0 && panel.x() + panel.width() <= screen.width();
-    const bool fitsY = panel.y() >= 0 && panel.y() + panel.height() <= screen.height();
-    return fitsX && fitsY;
+bool InputDialog::fitsScreen(const ui::Rect& panel) { return fitsScreenWidth(panel) && fitsScreenHeight(panel); }
+
+// Both written so that a NaN anywhere counts as not fitting.
+bool InputDialog::fitsScreenWidth(const ui::Rect& panel) {
+    return panel.x() >= 0 && panel.x() + panel.width() <= ui::Screen::main().bounds().width();
+}
+
+bool InputDialog::fitsScreenHeight(const ui::Rect& panel) {
+    return panel.y() >= 0 && panel.y() + panel.height() <= ui::Screen::main().bounds().height();
 }
 
 ui::Rect InputDialog::plannedPanelFrame() {
@@ -156,8 +159,8 @@ std::string InputDialog::tooLargeReason(const ui::Rect& panel) const {
         return line + "; \"dialog-width\" asks for " + number(*requested) +
                " but the content needs " + number(unmet_width_);
     }
-    const bool offX = !(panel.x() >= 0 && panel.x() + panel.width() <= screen.width());
-    const bool offY = !(panel.y() >= 0 && panel.y() + panel.height() <= screen.height());
+    const bool offX = !fitsScreenWidth(panel);
+    const bool offY = !fitsScreenHeight(panel);
     if ((offX && panel.width() <= screen.width()) || (offY && panel.height() <= screen.height())) {
         line += "; \"dialog-position\" puts it partly off the screen";
     }

@@ -15,7 +15,6 @@
 #include "store/Plugin.h"
 #include "ui/Application.h"
 #include "ui/MainQueue.h"
-#include "ui/Screen.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
@@ -39,10 +38,6 @@ bool fill(const Dictionary& parameters, double reduction) {
     return InputDialogParamParser::prepareComponents(parameters);
 }
 
-bool fitsScreenWidth(const ui::Rect& panel) {
-    return panel.x() >= 0 && panel.x() + panel.width() <= ui::Screen::main().bounds().width();
-}
-
 // A message or caption is wrapped to the screen's wrap width before the title column is known,
 // so a titled section beside it can push the panel off the screen although the dialog would fit
 // with those texts wrapped narrower. Such a dialog is filled again with its wrapped texts as
@@ -53,17 +48,16 @@ bool fitsScreenWidth(const ui::Rect& panel) {
 void fitWrappedTexts(const Dictionary& parameters) {
     InputDialog& dialog = *InputDialogParamParser::_custom_view_controller();
     const ui::Rect planned = dialog.plannedPanelFrame();
-    if (InputDialog::fitsScreen(planned) || fitsScreenWidth(planned) || !dialog.hasWrappedTexts()) return;
+    if (InputDialog::fitsScreenWidth(planned) || !dialog.hasWrappedTexts()) return;
     // A "dialog-width" that the content does not fit in is refused as asked.
     if (planned.width() == InputDialog::kWidthNotMet) return;
     // Narrower wrapping only makes the panel taller: one that is already too tall cannot fit.
-    const double screenHeight = ui::Screen::main().bounds().height();
-    if (!(planned.y() >= 0 && planned.y() + planned.height() <= screenHeight)) return;
+    if (!InputDialog::fitsScreenHeight(planned)) return;
 
     // The search fills the dialog again several times; its diagnostics were said once already.
     const Diagnostics::Quiet quiet;
     const auto fits = [&](double reduction) {
-        return fill(parameters, reduction) && fitsScreenWidth(dialog.plannedPanelFrame());
+        return fill(parameters, reduction) && InputDialog::fitsScreenWidth(dialog.plannedPanelFrame());
     };
     // At the most, the texts beside the title column wrap one word to a line.
     double tooLittle = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include <cairo-ft.h>
@@ -62,6 +63,26 @@ bool isScriptOnlyFace(std::string_view family) {
         if (family.substr(0, prefix.size()) == prefix) return true;
     }
     return false;
+}
+
+// The face a font pattern names: its file, index, family and (referenced) character set;
+// nothing when it names no file.
+std::optional<FallbackFace> fallbackFaceOf(FcPattern* font) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+    FallbackFace entry;
+    entry.file = reinterpret_cast<const char*>(file);
+    int index = 0;
+    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) entry.index = index;
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch) {
+        entry.family = reinterpret_cast<const char*>(family);
+    }
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch) {
+        entry.charset = FcCharSetCopy(charset);
+    }
+    return entry;
 }
 
 }  // namespace
@@ -126,22 +147,7 @@ std::shared_ptr<const std::vector<FallbackFace>> FontLibrary::chainFor(std::stri
     auto chain = std::make_shared<std::vector<FallbackFace>>();
     if (sorted) {
         for (int i = 0; i < sorted->nfont; ++i) {
-            FcPattern* font = sorted->fonts[i];
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-            FallbackFace entry;
-            entry.file = reinterpret_cast<const char*>(file);
-            int index = 0;
-            if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) entry.index = index;
-            FcChar8* family = nullptr;
-            if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch) {
-                entry.family = reinterpret_cast<const char*>(family);
-            }
-            FcCharSet* charset = nullptr;
-            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch) {
-                entry.charset = FcCharSetCopy(charset);
-            }
-            chain->push_back(std::move(entry));
+            if (auto entry = fallbackFaceOf(sorted->fonts[i])) chain->push_back(std::move(*entry));
         }
         FcFontSetDestroy(sorted);
     }
@@ -179,24 +185,8 @@ const FallbackFace* FontLibrary::emojiFace() {
     FcPatternDestroy(pattern);
     if (!match) return nullptr;
     FcBool color = FcFalse;
-    FcChar8* file = nullptr;
     // A face without colour glyphs is no emoji face: the chain's faces draw emoji then.
-    if (FcPatternGetBool(match, FC_COLOR, 0, &color) == FcResultMatch && color &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FallbackFace entry;
-        entry.file = reinterpret_cast<const char*>(file);
-        int index = 0;
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) entry.index = index;
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
-            entry.family = reinterpret_cast<const char*>(family);
-        }
-        FcCharSet* charset = nullptr;
-        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
-            entry.charset = FcCharSetCopy(charset);
-        }
-        emoji_ = std::move(entry);
-    }
+    if (FcPatternGetBool(match, FC_COLOR, 0, &color) == FcResultMatch && color) emoji_ = fallbackFaceOf(match);
     FcPatternDestroy(match);
     return emoji_ ? &*emoji_ : nullptr;
 }

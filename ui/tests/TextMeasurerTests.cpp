@@ -13,6 +13,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include "FontFile.h"
 #include "ui/Font.h"
 #include "ui/TextMeasurer.h"
 
@@ -21,21 +22,7 @@ namespace {
 using ui::Font;
 using ui::TextMeasurer;
 
-// The file fontconfig knows for an exact family and style, found without the toolkit.
-std::string fontFile(const char* pattern) {
-    FcInit();
-    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, p, &result);
-    FcChar8* file = nullptr;
-    std::string out;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) out = reinterpret_cast<char*>(file);
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(p);
-    return out;
-}
+using ui_test::fontFile;
 
 // Width of `text` shaped by HarfBuzz's own font functions straight from the file, in points.
 double rawWidth(const std::string& file, const std::string& text, double size) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include <sys/socket.h>
@@ -92,6 +93,20 @@ bool readBody(const httplib::ContentReader& read, std::string& body, httplib::Re
         return false;
     }
     return true;
+}
+
+// The body of such a request as a JSON object whose `key` holds a value `fits` accepts; nothing
+// after answering 413, 400 or 400 with `shape` (the form the body must have).
+std::optional<json> readJsonField(const httplib::ContentReader& read, httplib::Response& res, const char* key,
+                                  bool (json::*fits)() const noexcept, const std::string& shape) {
+    std::string text;
+    if (!readBody(read, text, res)) return std::nullopt;
+    json body = json::parse(text, nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains(key) || !(body[key].*fits)()) {
+        plain(res, 400, "the body must be " + shape);
+        return std::nullopt;
+    }
+    return std::move(body[key]);
 }
 
 // The viewer's token of a request: in its header, or for an event stream (which a browser
@@ -513,14 +528,9 @@ void LiveServer::routes() {
     });
 
     server.Post("/eval", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
-        std::string text;
-        if (!readBody(read, text, res)) return;
-        const json body = json::parse(text, nullptr, false);
-        if (body.is_discarded() || !body.is_object() || !body.contains("calc") || !body["calc"].is_string()) {
-            plain(res, 400, "the body must be {\"calc\": \"...\"}");
-            return;
-        }
-        if (auto refusal = handlers_.evaluate(body["calc"].get<std::string>())) {
+        const auto calc = readJsonField(read, res, "calc", &json::is_string, "{\"calc\": \"...\"}");
+        if (!calc) return;
+        if (auto refusal = handlers_.evaluate(calc->get<std::string>())) {
             refuse(res, *refusal);
             return;
         }
@@ -528,14 +538,10 @@ void LiveServer::routes() {
     });
 
     server.Post("/device", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
-        std::string text;
-        if (!readBody(read, text, res)) return;
-        const json body = json::parse(text, nullptr, false);
-        if (body.is_discarded() || !body.is_object() || !body.contains("screen") || !body["screen"].is_string()) {
-            plain(res, 400, "the body must be {\"screen\": \"ipad\" | \"iphone\" | \"WIDTHxHEIGHT\"}");
-            return;
-        }
-        if (auto refusal = handlers_.device(body["screen"].get<std::string>())) {
+        const auto screen = readJsonField(read, res, "screen", &json::is_string,
+                                          "{\"screen\": \"ipad\" | \"iphone\" | \"WIDTHxHEIGHT\"}");
+        if (!screen) return;
+        if (auto refusal = handlers_.device(screen->get<std::string>())) {
             refuse(res, *refusal);
             return;
         }
@@ -543,15 +549,11 @@ void LiveServer::routes() {
     });
 
     server.Post("/record", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
-        std::string text;
-        if (!readBody(read, text, res)) return;
-        const json body = json::parse(text, nullptr, false);
-        if (body.is_discarded() || !body.is_object() || !body.contains("record") || !body["record"].is_boolean()) {
-            plain(res, 400, "the body must be {\"record\": true} or {\"record\": false}");
-            return;
-        }
+        const auto record = readJsonField(read, res, "record", &json::is_boolean,
+                                          "{\"record\": true} or {\"record\": false}");
+        if (!record) return;
         res.set_header("Cache-Control", "no-store");
-        res.set_content(handlers_.record(body["record"].get<bool>()), "application/json");
+        res.set_content(handlers_.record(record->get<bool>()), "application/json");
     });
 }
 

@@ -97,17 +97,17 @@ BENCHMARK_CAPTURE(BM_Decimal, divide, Operation::Divide)->Arg(16)->Arg(400);
 // allocated once.
 void BM_GmpFloor(benchmark::State& state, Operation op) {
     const int decimals = static_cast<int>(state.range(0));
-    const fmx::Decimal a = operand(decimals, '9'), b = operand(decimals, '3');
+    const mpz_class a = operand(decimals, '9').coefficient(), b = operand(decimals, '3').coefficient();
     mpz_t scaled, r;
     mpz_init(r);
     mpz_init(scaled);
     mpz_ui_pow_ui(scaled, 10, static_cast<unsigned long>(decimals));
-    mpz_mul(scaled, scaled, a.coefficient().get_mpz_t());
+    mpz_mul(scaled, scaled, a.get_mpz_t());
     for (auto _ : state) {
         switch (op) {
-        case Operation::Add: mpz_add(r, a.coefficient().get_mpz_t(), b.coefficient().get_mpz_t()); break;
-        case Operation::Multiply: mpz_mul(r, a.coefficient().get_mpz_t(), b.coefficient().get_mpz_t()); break;
-        case Operation::Divide: mpz_tdiv_q(r, scaled, b.coefficient().get_mpz_t()); break;
+        case Operation::Add: mpz_add(r, a.get_mpz_t(), b.get_mpz_t()); break;
+        case Operation::Multiply: mpz_mul(r, a.get_mpz_t(), b.get_mpz_t()); break;
+        case Operation::Divide: mpz_tdiv_q(r, scaled, b.get_mpz_t()); break;
         }
         benchmark::DoNotOptimize(r);
     }
@@ -118,14 +118,14 @@ void BM_GmpFloor(benchmark::State& state, Operation op) {
 // the decimal operations do.
 void BM_GmpValues(benchmark::State& state, Operation op) {
     const int decimals = static_cast<int>(state.range(0));
-    const fmx::Decimal a = operand(decimals, '9'), b = operand(decimals, '3');
+    const mpz_class a = operand(decimals, '9').coefficient(), b = operand(decimals, '3').coefficient();
     mpz_class scaled;
     mpz_ui_pow_ui(scaled.get_mpz_t(), 10, static_cast<unsigned long>(decimals));
-    scaled *= a.coefficient();
+    scaled *= a;
     for (auto _ : state) {
-        mpz_class r = op == Operation::Add        ? mpz_class(a.coefficient() + b.coefficient())
-                      : op == Operation::Multiply ? mpz_class(a.coefficient() * b.coefficient())
-                                                  : mpz_class(scaled / b.coefficient());
+        mpz_class r = op == Operation::Add        ? mpz_class(a + b)
+                      : op == Operation::Multiply ? mpz_class(a * b)
+                                                  : mpz_class(scaled / b);
         benchmark::DoNotOptimize(r);
     }
 }

@@ -1,6 +1,7 @@
-// Decimal arithmetic on GMP integers. Every operation works on coefficients aligned to a
-// common power of ten; powers of ten up to twice the host's digit limit come from a table made
-// once, so aligning costs one multiplication.
+// Decimal arithmetic. Coefficients that fit in 128 bits are computed inline with checked
+// machine operations; when a step would overflow, or a coefficient is larger, the operation is
+// done by GMP on coefficients aligned to a common power of ten. Powers of ten up to twice the
+// host's digit limit come from a table made once, so aligning costs one multiplication.
 #include "fmx/Decimal.h"
 
 #include <algorithm>
@@ -13,7 +14,135 @@
 
 namespace fmx {
 
+static_assert(GMP_LIMB_BITS == 64, "inline coefficients are read as two 64-bit limbs");
+
+struct DecimalAccess {
+    using Small = Decimal::Small;
+    __extension__ typedef unsigned __int128 Unsigned;
+
+    // The inline range leaves out the most negative value, so that negating never overflows.
+    static constexpr Small kMax = static_cast<Small>(~static_cast<Unsigned>(0) >> 1);
+    static constexpr int kMaxPower = 38;  // 10^38 < kMax < 10^39
+
+    static bool isSmall(const Decimal& d) { return !d.big_; }
+    static Small small(const Decimal& d) { return d.small_; }
+    static mpz_srcptr big(const Decimal& d) { return d.mpz_; }
+    static mpz_ptr big(Decimal& d) { return d.mpz_; }
+
+    // A zero held in GMP, for a result computed in place.
+    static Decimal makeBig(int32 exponent, mp_bitcnt_t room = 0) {
+        Decimal d;
+        if (room > 0) mpz_init2(d.mpz_, room);
+        else mpz_init(d.mpz_);
+        d.big_ = true;
+        d.exponent_ = exponent;
+        return d;
+    }
+    // A result computed in GMP, held inline when it fits.
+    static void settle(Decimal& d) {
+        if (!d.big_ || mpz_size(d.mpz_) > 2 || mpz_sizeinbase(d.mpz_, 2) > 126) return;
+        const Unsigned m = static_cast<Unsigned>(mpz_getlimbn(d.mpz_, 0)) | (static_cast<Unsigned>(mpz_getlimbn(d.mpz_, 1)) << 64);
+        const Small x = mpz_sgn(d.mpz_) < 0 ? -static_cast<Small>(m) : static_cast<Small>(m);
+        mpz_clear(d.mpz_);
+        d.big_ = false;
+        d.small_ = x;
+    }
+
+    static Decimal make(Small coefficient, int32 exponent) {
+        Decimal d;
+        d.small_ = coefficient;
+        d.exponent_ = exponent;
+        return d;
+    }
+    static Decimal make(mpz_class& coefficient, int32 exponent) {
+        Decimal d;
+        d.adopt(coefficient);
+        d.exponent_ = exponent;
+        return d;
+    }
+    static void setExponent(Decimal& d, int32 exponent) { d.exponent_ = exponent; }
+
+    static Small power(int n) {
+        static constexpr auto kTable = [] {
+            struct {
+                Small p[kMaxPower + 1];
+            } t{};
+            t.p[0] = 1;
+            for (int i = 1; i <= kMaxPower; ++i) t.p[i] = t.p[i - 1] * 10;
+            return t;
+        }();
+        return kTable.p[n];
+    }
+    static Unsigned magnitude(Small x) { return x < 0 ? -static_cast<Unsigned>(x) : static_cast<Unsigned>(x); }
+    // Bits of a magnitude (0 for 0).
+    static int bits(Unsigned m) {
+        const auto high = static_cast<unsigned long long>(m >> 64), low = static_cast<unsigned long long>(m);
+        return high != 0 ? 128 - __builtin_clzll(high) : low != 0 ? 64 - __builtin_clzll(low) : 0;
+    }
+    static int bits(Small x) { return bits(magnitude(x)); }
+    // Whether x × y surely stays inline: the product has at most bits(x) + bits(y) bits.
+    static bool productFits(Small x, Small y) { return bits(x) + bits(y) <= 126; }
+
+    // x × 10^n, or false when it leaves the inline range.
+    static bool scaled(Small x, unsigned long n, Small& out) {
+        if (x == 0 || n == 0) {
+            out = x;
+            return true;
+        }
+        if (n > static_cast<unsigned long>(kMaxPower)) return false;
+        const Small p = power(static_cast<int>(n));
+        if (productFits(x, p)) {
+            out = x * p;
+            return true;
+        }
+        return !__builtin_mul_overflow(x, p, &out) && out != -kMax - 1;
+    }
+    static bool fits(Small x) { return x != -kMax - 1; }
+};
+
 namespace {
+
+using Access = DecimalAccess;
+using Small = Access::Small;
+using Unsigned = Access::Unsigned;
+
+// A read-only GMP view of a coefficient; an inline one is laid out in limbs on the stack.
+class View {
+public:
+    explicit View(const Decimal& d) {
+        if (!Access::isSmall(d)) {
+            ptr_ = Access::big(d);
+            return;
+        }
+        const Small x = Access::small(d);
+        const Unsigned m = Access::magnitude(x);
+        limbs_[0] = static_cast<mp_limb_t>(m);
+        limbs_[1] = static_cast<mp_limb_t>(m >> 64);
+        const mp_size_t n = limbs_[1] != 0 ? 2 : limbs_[0] != 0 ? 1 : 0;
+        ptr_ = mpz_roinit_n(view_, limbs_, x < 0 ? -n : n);
+    }
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    mpz_srcptr get() const { return ptr_; }
+
+private:
+    mp_limb_t limbs_[2];
+    mpz_t view_;
+    mpz_srcptr ptr_;
+};
+
+// The decimal digits of a magnitude.
+std::string digitsOf(Unsigned m) {
+    char buffer[40];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + static_cast<int>(m % 10));
+        m /= 10;
+    } while (m != 0);
+    return std::string(p, end);
+}
 
 constexpr unsigned long kTablePowers = 2 * Decimal::kMaxDigits + 40;
 
@@ -36,7 +165,7 @@ mpz_class pow10(unsigned long n) {
 }
 
 // x *= 10^n.
-void scaleUp(mpz_class& x, unsigned long n) {
+void scaleUp(mpz_ptr x, unsigned long n) {
     if (n == 0) return;
     if (n <= 19) {
         static constexpr unsigned long kSmall[] = {1UL,
@@ -59,21 +188,23 @@ void scaleUp(mpz_class& x, unsigned long n) {
                                                    100000000000000000UL,
                                                    1000000000000000000UL,
                                                    10000000000000000000UL};
-        mpz_mul_ui(x.get_mpz_t(), x.get_mpz_t(), kSmall[n]);
+        mpz_mul_ui(x, x, kSmall[n]);
         return;
     }
     if (n < kTablePowers) {
-        mpz_mul(x.get_mpz_t(), x.get_mpz_t(), tablePower(n).get_mpz_t());
+        mpz_mul(x, x, tablePower(n).get_mpz_t());
         return;
     }
-    x *= pow10(n);
+    mpz_mul(x, x, pow10(n).get_mpz_t());
 }
 
+void scaleUp(mpz_class& x, unsigned long n) { scaleUp(x.get_mpz_t(), n); }
+
 // q = x / 10^n rounded as `mode` says.
-mpz_class dropDigits(const mpz_class& x, unsigned long n, Decimal::Rounding mode) {
+mpz_class dropDigits(mpz_srcptr x, unsigned long n, Decimal::Rounding mode) {
     const mpz_class divisor = pow10(n);
     mpz_class q, r;
-    mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), x.get_mpz_t(), divisor.get_mpz_t());
+    mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), x, divisor.get_mpz_t());
     const int rs = mpz_sgn(r.get_mpz_t());
     if (rs == 0) return q;
     switch (mode) {
@@ -96,11 +227,68 @@ mpz_class dropDigits(const mpz_class& x, unsigned long n, Decimal::Rounding mode
 
 }  // namespace
 
-Decimal::Decimal(mpz_class coefficient, int32 exponent) : coefficient_(std::move(coefficient)), exponent_(exponent) {
-    if (exponent_ > 0) {
-        scaleUp(coefficient_, static_cast<unsigned long>(exponent_));
-        exponent_ = 0;
+void Decimal::adopt(mpz_class& coefficient) {
+    mpz_srcptr c = coefficient.get_mpz_t();
+    if (mpz_sizeinbase(c, 2) <= 126) {
+        const Unsigned m = static_cast<Unsigned>(mpz_getlimbn(c, 0)) | (static_cast<Unsigned>(mpz_getlimbn(c, 1)) << 64);
+        const Small x = mpz_sgn(c) < 0 ? -static_cast<Small>(m) : static_cast<Small>(m);
+        if (big_) mpz_clear(mpz_);
+        big_ = false;
+        small_ = x;
+        return;
     }
+    if (!big_) {
+        mpz_init(mpz_);
+        big_ = true;
+    }
+    mpz_swap(mpz_, coefficient.get_mpz_t());
+}
+
+Decimal::Decimal(const mpz_class& coefficient, int32 exponent) {
+    mpz_class c = coefficient;
+    if (exponent > 0) {
+        scaleUp(c, static_cast<unsigned long>(exponent));
+        exponent = 0;
+    }
+    adopt(c);
+    exponent_ = exponent;
+}
+
+void Decimal::copyBig(const Decimal& other) { mpz_init_set(mpz_, other.mpz_); }
+
+Decimal& Decimal::operator=(const Decimal& other) {
+    if (this == &other) return *this;
+    if (other.big_) {
+        if (big_) mpz_set(mpz_, other.mpz_);
+        else mpz_init_set(mpz_, other.mpz_);
+        big_ = true;
+    } else {
+        if (big_) mpz_clear(mpz_);
+        big_ = false;
+        small_ = other.small_;
+    }
+    exponent_ = other.exponent_;
+    return *this;
+}
+
+Decimal& Decimal::operator=(Decimal&& other) noexcept {
+    if (this == &other) return *this;
+    if (big_) mpz_clear(mpz_);
+    big_ = other.big_;
+    if (big_) {
+        mpz_[0] = other.mpz_[0];
+        other.big_ = false;
+        other.small_ = 0;
+    } else {
+        small_ = other.small_;
+    }
+    exponent_ = other.exponent_;
+    return *this;
+}
+
+mpz_class Decimal::coefficient() const {
+    const View v(*this);
+    return mpz_class(v.get());
 }
 
 std::optional<Decimal> Decimal::fromDouble(double value) {
@@ -150,23 +338,41 @@ std::optional<Decimal> Decimal::parse(std::string_view s) {
     // The value has digits.size() + exponent digits before the point.
     if (static_cast<long>(digits.size()) + exponent > kMaxDigits + 1) return std::nullopt;
     if (static_cast<long>(digits.size()) + exponent < -kMaxDigits - 1) return Decimal();
+    if (digits.size() <= static_cast<std::size_t>(Access::kMaxPower)) {
+        Small x = 0;
+        for (const char c : digits) x = x * 10 + (c - '0');
+        if (negative) x = -x;
+        if (exponent < 0) {
+            Decimal d = Access::make(x, static_cast<int32>(exponent));
+            if (exponent < -2 * kMaxDigits) d = d.rounded(kMaxDigits, Rounding::HalfAwayFromZero);
+            return d;
+        }
+        Small scaled = 0;
+        if (Access::scaled(x, static_cast<unsigned long>(exponent), scaled)) return Access::make(scaled, 0);
+    }
     mpz_class coefficient(digits, 10);
     if (negative) coefficient = -coefficient;
-    Decimal d;
     if (exponent >= 0) {
         scaleUp(coefficient, static_cast<unsigned long>(exponent));
-        d.coefficient_ = std::move(coefficient);
-        return d;
+        return Access::make(coefficient, 0);
     }
-    d.coefficient_ = std::move(coefficient);
-    d.exponent_ = static_cast<int32>(exponent);
+    Decimal d = Access::make(coefficient, static_cast<int32>(exponent));
     if (exponent < -2 * kMaxDigits) d = d.rounded(kMaxDigits, Rounding::HalfAwayFromZero);
     return d;
 }
 
 double Decimal::toDouble() const {
-    if (exponent_ == 0 && mpz_sizeinbase(coefficient_.get_mpz_t(), 2) <= 53) return mpz_get_d(coefficient_.get_mpz_t());
-    std::string text = coefficient_.get_str();
+    if (!big_) {
+        // Both parts exact as doubles: one correctly rounded operation gives the nearest double.
+        constexpr Small kExact = Small(1) << 53;
+        if (small_ <= kExact && small_ >= -kExact && exponent_ >= -22) {
+            static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            return static_cast<double>(small_) / kPowers[-exponent_];
+        }
+    }
+    std::string text = coefficient().get_str();
     text += 'e';
     text += std::to_string(exponent_);
     double value = 0;
@@ -181,15 +387,25 @@ double Decimal::toDouble() const {
 
 long Decimal::toLong() const {
     const Decimal whole = rounded(0, Rounding::TowardZero);
-    if (mpz_fits_slong_p(whole.coefficient_.get_mpz_t())) return mpz_get_si(whole.coefficient_.get_mpz_t());
+    if (!whole.big_) {
+        if (whole.small_ > std::numeric_limits<long>::max()) return std::numeric_limits<long>::max();
+        if (whole.small_ < std::numeric_limits<long>::min()) return std::numeric_limits<long>::min();
+        return static_cast<long>(whole.small_);
+    }
+    if (mpz_fits_slong_p(whole.mpz_)) return mpz_get_si(whole.mpz_);
     return whole.sign() < 0 ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
 }
 
 std::string Decimal::toText(int32 decimals) const {
     const Decimal r = rounded(std::max<int32>(decimals, 0), Rounding::HalfAwayFromZero);
     if (r.isZero()) return "0";
-    std::string digits = r.coefficient_.get_str();
-    if (digits[0] == '-') digits.erase(0, 1);
+    std::string digits;
+    if (r.big_) {
+        digits = mpz_get_str(nullptr, 10, r.mpz_) ;
+        if (digits[0] == '-') digits.erase(0, 1);
+    } else {
+        digits = digitsOf(Access::magnitude(r.small_));
+    }
     std::size_t places = static_cast<std::size_t>(-r.exponent_);
     // Trailing zeros after the point say nothing.
     while (places > 0 && digits.back() == '0') {
@@ -212,27 +428,45 @@ std::string Decimal::toText(int32 decimals) const {
 
 bool Decimal::isInteger() const {
     if (exponent_ == 0) return true;
-    return mpz_divisible_p(coefficient_.get_mpz_t(), pow10(static_cast<unsigned long>(-exponent_)).get_mpz_t()) != 0;
+    if (!big_) {
+        if (-exponent_ > Access::kMaxPower) return small_ == 0;
+        return small_ % Access::power(-exponent_) == 0;
+    }
+    return mpz_divisible_p(mpz_, pow10(static_cast<unsigned long>(-exponent_)).get_mpz_t()) != 0;
 }
 
 std::size_t Decimal::integerDigits() const {
     if (isZero()) return 0;
-    // sizeinbase may count one digit too many; the exact count is needed only near a limit,
-    // which the caller checks with this estimate first.
-    long n = static_cast<long>(mpz_sizeinbase(coefficient_.get_mpz_t(), 10));
-    if (n > 1 && mpz_cmpabs(coefficient_.get_mpz_t(), pow10(static_cast<unsigned long>(n - 1)).get_mpz_t()) < 0) --n;
+    long n = 0;
+    if (!big_) {
+        const Unsigned m = Access::magnitude(small_);
+        n = 1;
+        while (n <= Access::kMaxPower && m >= static_cast<Unsigned>(Access::power(static_cast<int>(n)))) ++n;
+    } else {
+        // sizeinbase may count one digit too many; compare with the power below to be exact.
+        n = static_cast<long>(mpz_sizeinbase(mpz_, 10));
+        if (n > 1 && mpz_cmpabs(mpz_, pow10(static_cast<unsigned long>(n - 1)).get_mpz_t()) < 0) --n;
+    }
     return static_cast<std::size_t>(std::max(0L, n + exponent_));
 }
 
 int compare(const Decimal& a, const Decimal& b) {
+    if (!a.big_ && !b.big_) {
+        Small x = a.small_, y = b.small_;
+        if (a.exponent_ == b.exponent_ ||
+            (a.exponent_ > b.exponent_ ? Access::scaled(x, static_cast<unsigned long>(a.exponent_ - b.exponent_), x)
+                                       : Access::scaled(y, static_cast<unsigned long>(b.exponent_ - a.exponent_), y)))
+            return (x > y) - (x < y);
+    }
+    const View va(a), vb(b);
     if (a.exponent_ == b.exponent_) {
-        const int c = mpz_cmp(a.coefficient_.get_mpz_t(), b.coefficient_.get_mpz_t());
+        const int c = mpz_cmp(va.get(), vb.get());
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
     const int sa = a.sign(), sb = b.sign();
     if (sa != sb) return sa < sb ? -1 : 1;
     if (sa == 0) return 0;
-    mpz_class x = a.coefficient_, y = b.coefficient_;
+    mpz_class x(va.get()), y(vb.get());
     if (a.exponent_ > b.exponent_) scaleUp(x, static_cast<unsigned long>(a.exponent_ - b.exponent_));
     else scaleUp(y, static_cast<unsigned long>(b.exponent_ - a.exponent_));
     const int c = mpz_cmp(x.get_mpz_t(), y.get_mpz_t());
@@ -243,24 +477,32 @@ namespace {
 
 template <bool kAdd>
 Decimal addOrSubtract(const Decimal& a, const Decimal& b) {
-    mpz_class sum;
-    int32 exponent = a.exponent();
-    if (a.exponent() == b.exponent()) {
-        if constexpr (kAdd) mpz_add(sum.get_mpz_t(), a.coefficient().get_mpz_t(), b.coefficient().get_mpz_t());
-        else mpz_sub(sum.get_mpz_t(), a.coefficient().get_mpz_t(), b.coefficient().get_mpz_t());
-    } else if (a.exponent() > b.exponent()) {
-        sum = a.coefficient();
-        scaleUp(sum, static_cast<unsigned long>(a.exponent() - b.exponent()));
-        if constexpr (kAdd) sum += b.coefficient();
-        else sum -= b.coefficient();
-        exponent = b.exponent();
-    } else {
-        sum = b.coefficient();
-        scaleUp(sum, static_cast<unsigned long>(b.exponent() - a.exponent()));
-        if constexpr (kAdd) sum = a.coefficient() + sum;
-        else sum = a.coefficient() - sum;
+    const int32 exponent = std::min(a.exponent(), b.exponent());
+    if (Access::isSmall(a) && Access::isSmall(b)) {
+        Small x = 0, y = 0, sum = 0;
+        if (Access::scaled(Access::small(a), static_cast<unsigned long>(a.exponent() - exponent), x) &&
+            Access::scaled(Access::small(b), static_cast<unsigned long>(b.exponent() - exponent), y) &&
+            !(kAdd ? __builtin_add_overflow(x, y, &sum) : __builtin_sub_overflow(x, y, &sum)) && Access::fits(sum))
+            return Access::make(sum, exponent);
     }
-    return Decimal(std::move(sum), exponent);
+    const View va(a), vb(b);
+    mpz_srcptr x = va.get(), y = vb.get();
+    // Room for the sum at once, the aligned operand's added digits counted (10 < 2^3.33).
+    const unsigned long shift = static_cast<unsigned long>(std::max(a.exponent(), b.exponent()) - exponent);
+    Decimal result = Access::makeBig(exponent, std::max(mpz_sizeinbase(x, 2), mpz_sizeinbase(y, 2)) + shift * 10 / 3 + 2);
+    mpz_ptr sum = Access::big(result);
+    if (a.exponent() != b.exponent()) {
+        // The operand with fewer decimals is aligned in the result's own integer first.
+        const bool first = a.exponent() > exponent;
+        mpz_set(sum, first ? x : y);
+        scaleUp(sum, static_cast<unsigned long>((first ? a.exponent() : b.exponent()) - exponent));
+        if (first) x = sum;
+        else y = sum;
+    }
+    if constexpr (kAdd) mpz_add(sum, x, y);
+    else mpz_sub(sum, x, y);
+    Access::settle(result);
+    return result;
 }
 
 }  // namespace
@@ -270,8 +512,18 @@ Decimal operator-(const Decimal& a, const Decimal& b) { return addOrSubtract<fal
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
     Decimal product;
-    mpz_mul(product.coefficient_.get_mpz_t(), a.coefficient_.get_mpz_t(), b.coefficient_.get_mpz_t());
-    product.exponent_ = a.exponent_ + b.exponent_;
+    const int32 exponent = a.exponent_ + b.exponent_;
+    product.exponent_ = exponent;
+    if (!a.big_ && !b.big_ && Access::productFits(a.small_, b.small_)) {
+        product.small_ = a.small_ * b.small_;
+    } else {
+        const View va(a), vb(b);
+        // Room for the whole product at once: GMP then allocates once and never grows it.
+        mpz_init2(product.mpz_, mpz_sizeinbase(va.get(), 2) + mpz_sizeinbase(vb.get(), 2));
+        product.big_ = true;
+        mpz_mul(product.mpz_, va.get(), vb.get());
+        Access::settle(product);
+    }
     // Exact products of long fractions would grow without end in a loop. A product of two
     // values within the host's decimals is kept exact (at most twice kMaxDigits decimals, no
     // rounding on the common path); beyond that it is rounded back to kMaxDigits.
@@ -281,8 +533,9 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
 }
 
 Decimal Decimal::operator-() const {
+    if (!big_) return Access::make(-small_, exponent_);
     Decimal d = *this;
-    mpz_neg(d.coefficient_.get_mpz_t(), d.coefficient_.get_mpz_t());
+    mpz_neg(d.mpz_, d.mpz_);
     return d;
 }
 
@@ -290,13 +543,31 @@ Decimal Decimal::abs() const { return sign() < 0 ? -*this : *this; }
 
 Decimal Decimal::divide(const Decimal& a, const Decimal& b, int32 decimals) {
     // a / b = (ca / cb) × 10^(ea - eb); the result's coefficient is that times 10^decimals.
+    const long shift = static_cast<long>(a.exponent_) - b.exponent_ + decimals;
+    if (!a.big_ && !b.big_) {
+        Small n = a.small_, d = b.small_;
+        if (shift >= 0 ? Access::scaled(n, static_cast<unsigned long>(shift), n)
+                       : Access::scaled(d, static_cast<unsigned long>(-shift), d)) {
+            Small q = n / d;
+            const Small r = n - q * d;
+            if (r != 0) {
+                // Half away from zero: |2r| ≥ |d| rounds the quotient's magnitude up.
+                const Unsigned ur = Access::magnitude(r), ud = Access::magnitude(d);
+                if (ur >= ud - ur) q += (n < 0) == (d < 0) ? 1 : -1;
+                return Access::make(q, -decimals);
+            }
+            Decimal result = Access::make(q, -decimals);
+            result.trim();
+            return result;
+        }
+    }
     // The operands are scaled straight into scratch integers (no copies of the coefficients);
     // the scratch integers are the thread's own and keep their room between calls, so that a
     // quotient allocates nothing but itself.
-    const long shift = static_cast<long>(a.exponent_) - b.exponent_ + decimals;
     thread_local mpz_class scaled, r;
-    mpz_srcptr numerator = a.coefficient_.get_mpz_t();
-    mpz_srcptr denominator = b.coefficient_.get_mpz_t();
+    const View va(a), vb(b);
+    mpz_srcptr numerator = va.get();
+    mpz_srcptr denominator = vb.get();
     if (shift > 0) {
         const unsigned long n = static_cast<unsigned long>(shift);
         if (n < kTablePowers) mpz_mul(scaled.get_mpz_t(), numerator, tablePower(n).get_mpz_t());
@@ -308,20 +579,18 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int32 decimals) {
         else mpz_mul(scaled.get_mpz_t(), denominator, pow10(n).get_mpz_t());
         denominator = scaled.get_mpz_t();
     }
-    Decimal result;
-    result.exponent_ = -decimals;
-    mpz_ptr q = result.coefficient_.get_mpz_t();
-    mpz_tdiv_qr(q, r.get_mpz_t(), numerator, denominator);
-    if (mpz_sgn(r.get_mpz_t()) != 0) {
-        // Half away from zero: |2r| ≥ |denominator| rounds the quotient's magnitude up.
+    mpz_class q;
+    mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), numerator, denominator);
+    const bool exact = mpz_sgn(r.get_mpz_t()) == 0;
+    if (!exact) {
         mpz_mul_2exp(r.get_mpz_t(), r.get_mpz_t(), 1);
         if (mpz_cmpabs(r.get_mpz_t(), denominator) >= 0) {
-            if (mpz_sgn(numerator) * mpz_sgn(denominator) > 0) mpz_add_ui(q, q, 1);
-            else mpz_sub_ui(q, q, 1);
+            if (mpz_sgn(numerator) * mpz_sgn(denominator) > 0) mpz_add_ui(q.get_mpz_t(), q.get_mpz_t(), 1);
+            else mpz_sub_ui(q.get_mpz_t(), q.get_mpz_t(), 1);
         }
-    } else {
-        result.trim();
     }
+    Decimal result = Access::make(q, -decimals);
+    if (exact) result.trim();
     return result;
 }
 
@@ -330,10 +599,38 @@ Decimal Decimal::rounded(long places, Rounding mode) const {
     // Beyond the host's range every digit goes; keep the drop small enough to compute.
     places = std::max(places, -static_cast<long>(kMaxDigits) - 2);
     const unsigned long drop = static_cast<unsigned long>(-static_cast<long>(exponent_) - places);
-    mpz_class q = dropDigits(coefficient_, drop, mode);
-    if (places >= 0) return Decimal(std::move(q), static_cast<int32>(-places));
+    if (!big_ && drop <= static_cast<unsigned long>(Access::kMaxPower)) {
+        const Small divisor = Access::power(static_cast<int>(drop));
+        Small q = small_ / divisor;
+        const Small r = small_ - q * divisor;
+        if (r != 0) {
+            switch (mode) {
+            case Rounding::HalfAwayFromZero: {
+                const Unsigned ur = Access::magnitude(r);
+                if (ur >= static_cast<Unsigned>(divisor) - ur) q += r < 0 ? -1 : 1;
+                break;
+            }
+            case Rounding::TowardZero: break;
+            case Rounding::Floor:
+                if (r < 0) q -= 1;
+                break;
+            case Rounding::Ceiling:
+                if (r > 0) q += 1;
+                break;
+            }
+        }
+        if (places >= 0) return Access::make(q, static_cast<int32>(-places));
+        Small whole = 0;
+        if (Access::scaled(q, static_cast<unsigned long>(-places), whole)) return Access::make(whole, 0);
+        mpz_class big = Access::make(q, 0).coefficient();
+        scaleUp(big, static_cast<unsigned long>(-places));
+        return Access::make(big, 0);
+    }
+    const View v(*this);
+    mpz_class q = dropDigits(v.get(), drop, mode);
+    if (places >= 0) return Access::make(q, static_cast<int32>(-places));
     scaleUp(q, static_cast<unsigned long>(-places));
-    return Decimal(std::move(q), 0);
+    return Access::make(q, 0);
 }
 
 void Decimal::trim() {
@@ -342,8 +639,15 @@ void Decimal::trim() {
         exponent_ = 0;
         return;
     }
-    while (exponent_ < 0 && mpz_divisible_ui_p(coefficient_.get_mpz_t(), 10)) {
-        mpz_divexact_ui(coefficient_.get_mpz_t(), coefficient_.get_mpz_t(), 10);
+    if (!big_) {
+        while (exponent_ < 0 && small_ % 10 == 0) {
+            small_ /= 10;
+            ++exponent_;
+        }
+        return;
+    }
+    while (exponent_ < 0 && mpz_divisible_ui_p(mpz_, 10)) {
+        mpz_divexact_ui(mpz_, mpz_, 10);
         ++exponent_;
     }
 }

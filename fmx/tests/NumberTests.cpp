@@ -103,6 +103,50 @@ TEST(Decimal, ArithmeticIsExactInDecimal) {
     EXPECT_EQ(compare(d("2.50"), d("2.5")), 0);
 }
 
+// Coefficients up to 38 digits are computed inline and larger ones by GMP; a step that
+// overflows the inline range on the way (aligning, the sum, the product, the scaled dividend)
+// must give the same digits as the large path.
+TEST(Decimal, ResultsAreExactWhereTheInlineRangeOverflows) {
+    struct Case {
+        const char* a;
+        char op;
+        const char* b;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"170141183460469231731687303715884105727", '+', "1", "170141183460469231731687303715884105728"},
+        {"85070591730234615865843651857942052864", '+', "85070591730234615865843651857942052864",
+         "170141183460469231731687303715884105728"},
+        {"-85070591730234615865843651857942052864", '-', "85070591730234615865843651857942052864",
+         "-170141183460469231731687303715884105728"},
+        {"13043817825332782212.3456789", '*', "13043817825332782212.3456789",
+         "170141183460469231731585746995946469522.08694750190521"},
+        {"-9223372036854775808", '*', "-9223372036854775808", "85070591730234615865843651857942052864"},
+        {"99999999999999999999999999999999999999", '*', "-1.5", "-149999999999999999999999999999999999998.5"},
+        {"1e38", '-', ".0000000000000000000001", "99999999999999999999999999999999999999.9999999999999999999999"},
+        {"12345678901234567890123456789.123456789", '/', ".000000007", "1763668414462081127160493827017636684.1428571428571429"},
+        {"-98765432109876543210987654321", '/', "3", "-32921810703292181070329218107"},
+        {"1", '/', "-170141183460469231731687303715884105727", "0"},
+    };
+    for (const auto& c : cases) {
+        const Decimal a = *Decimal::parse(c.a), b = *Decimal::parse(c.b);
+        const Decimal r = c.op == '+' ? a + b : c.op == '-' ? a - b : c.op == '*' ? a * b : Decimal::divide(a, b, 16);
+        EXPECT_EQ(r.toText(400), c.text) << c.a << ' ' << c.op << ' ' << c.b;
+        // Back from the large range: the difference is exactly the other operand.
+        if (c.op == '+') {
+            EXPECT_TRUE(r - b == a) << c.a;
+        }
+    }
+    const Decimal big = *Decimal::parse("1e38"), nearly = *Decimal::parse("99999999999999999999999999999999999999.9999");
+    EXPECT_EQ(compare(nearly, big), -1);
+    EXPECT_EQ(compare(big, nearly), 1);
+    EXPECT_EQ(compare(-big, -nearly), -1);
+    EXPECT_EQ((*Decimal::parse("-170141183460469231731687303715884105728")).integerDigits(), 39u);
+    EXPECT_EQ((*Decimal::parse("123456789012345678901234567890123456.7")).rounded(-3, Decimal::Rounding::HalfAwayFromZero).toText(),
+              "123456789012345678901234567890123000");
+    EXPECT_EQ((*Decimal::parse("1e30")).toLong(), std::numeric_limits<long>::max());
+}
+
 TEST(Decimal, DivisionRoundsToTheDecimalsAskedFor) {
     struct Case {
         const char* a;

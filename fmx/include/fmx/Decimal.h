@@ -1,8 +1,13 @@
-// A decimal number as the host computes with it: an integer coefficient of any size (GMP)
-// times a power of ten that is never positive, so 1.15 is exactly 115 × 10^-2 and 10^30 is
-// exactly its 31 digits. Sums, differences and products are exact; a quotient is rounded to the
-// number of decimals asked for. Values are plain objects, copied freely; not shared between
-// threads while one of them changes.
+// A decimal number as the host computes with it: an integer coefficient of any size times a
+// power of ten that is never positive, so 1.15 is exactly 115 × 10^-2 and 10^30 is exactly its
+// 31 digits. Sums, differences and products are exact; a quotient is rounded to the number of
+// decimals asked for. Values are plain objects, copied freely; not shared between threads while
+// one of them changes.
+//
+// A coefficient that fits in a signed 128-bit integer (about 38 digits: every number a
+// calculation meets at the default precision) is held inline and computed with checked machine
+// arithmetic, so that such values allocate nothing; a result that would not fit, and every
+// larger value, is computed by GMP.
 #pragma once
 
 #include <gmpxx.h>
@@ -25,8 +30,26 @@ public:
     enum class Rounding { HalfAwayFromZero, TowardZero, Floor, Ceiling };
 
     Decimal() = default;
-    Decimal(long value) : coefficient_(value) {}  // NOLINT: integers are decimals
-    Decimal(mpz_class coefficient, int32 exponent);
+    Decimal(long value) : small_(value) {}  // NOLINT: integers are decimals
+    Decimal(const mpz_class& coefficient, int32 exponent);
+    Decimal(const Decimal& other) : exponent_(other.exponent_), big_(other.big_) {
+        if (big_) copyBig(other);
+        else small_ = other.small_;
+    }
+    Decimal(Decimal&& other) noexcept : exponent_(other.exponent_), big_(other.big_) {
+        if (big_) {
+            mpz_[0] = other.mpz_[0];
+            other.big_ = false;
+            other.small_ = 0;
+        } else {
+            small_ = other.small_;
+        }
+    }
+    Decimal& operator=(const Decimal& other);
+    Decimal& operator=(Decimal&& other) noexcept;
+    ~Decimal() {
+        if (big_) mpz_clear(mpz_);
+    }
 
     // The shortest decimal that reads back as `value`; NaN and infinities have none.
     static std::optional<Decimal> fromDouble(double value);
@@ -42,7 +65,7 @@ public:
     // no trailing zeros after the point; no zero before it (".5", "-.25").
     std::string toText(int32 decimals = 16) const;
 
-    int sign() const { return mpz_sgn(coefficient_.get_mpz_t()); }
+    int sign() const { return big_ ? mpz_sgn(mpz_) : (small_ > 0) - (small_ < 0); }
     bool isZero() const { return sign() == 0; }
     bool isInteger() const;
     // Digits before the point (0 for a value below 1 in magnitude).
@@ -50,7 +73,7 @@ public:
     // Digits after the point, as stored (trailing zeros count).
     int32 decimals() const { return -exponent_; }
 
-    const mpz_class& coefficient() const { return coefficient_; }
+    mpz_class coefficient() const;
     int32 exponent() const { return exponent_; }
 
     friend int compare(const Decimal& a, const Decimal& b);
@@ -71,8 +94,19 @@ public:
     void trim();
 
 private:
-    mpz_class coefficient_;
+    friend struct DecimalAccess;
+    __extension__ typedef __int128 Small;
+
+    // Takes the coefficient from `coefficient` (left empty), held inline when it fits.
+    void adopt(mpz_class& coefficient);
+    void copyBig(const Decimal& other);
+
+    union {
+        Small small_ = 0;  // the coefficient while !big_
+        __mpz_struct mpz_[1];   // the coefficient while big_ (initialised only then)
+    };
     int32 exponent_ = 0;  // ≤ 0
+    bool big_ = false;
 };
 
 // -1, 0 or 1 as a is less than, equal to or greater than b.

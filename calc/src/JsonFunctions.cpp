@@ -1,12 +1,15 @@
 // The JSON functions on nlohmann::json, with FileMaker's conventions: a text that is not JSON
 // gives "?" followed by where and why; keys of objects are kept in alphabetical order; paths
 // are keys joined by "." with array indexes in brackets ("a.b[2].c", "[0]"); "[+]" appends to
-// an array. Numbers the calculation gives are written as JSON numbers (whole numbers exactly,
-// others as the nearest double). Texts longer than the limits and nesting deeper than
-// Limits::maxJsonDepth are refused before they cost more.
+// an array. Numbers keep their digits: one that a double would hold exactly is kept as a
+// double, and one with more digits than a double holds (in a JSON text, or given by the
+// calculation) is kept as its decimal digits and written back as they are. Texts longer than
+// the limits and nesting deeper than Limits::maxJsonDepth are refused before they cost more.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "Functions.h"
 #include "TextOps.h"
@@ -38,19 +41,99 @@ std::string errorAt(const std::string& text, std::size_t byte, const std::string
     return "? * Line " + std::to_string(line) + ", Column " + std::to_string(column) + "\r  " + why;
 }
 
+// A number whose digits a double would not keep is held as those digits, in a binary value
+// of this subtype (JSON text never makes binary values, so nothing else can be taken for one).
+constexpr std::uint8_t kExactNumber = 'N';
+
+Json exactNumber(const std::string& digits) {
+    return Json::binary(Json::binary_t::container_type(digits.begin(), digits.end()), kExactNumber);
+}
+
+bool isExactNumber(const Json& j) { return j.is_binary() && j.get_binary().has_subtype() && j.get_binary().subtype() == kExactNumber; }
+
+std::string digitsOf(const Json& j) {
+    const auto& bytes = j.get_binary();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Whether `value` (read from `text`) keeps every digit of the text.
+bool doubleKeeps(double value, const std::string& text) {
+    // Beyond a double's range (overflow, underflow, subnormals) the digits are kept instead.
+    if (!std::isfinite(value) || (value != 0 && std::fabs(value) < std::numeric_limits<double>::min()))
+        return !fmx::Decimal::parse(text);
+    int significant = 0;
+    bool leading = true;
+    for (const char ch : text) {
+        if (ch == 'e' || ch == 'E') break;
+        if (ch < '0' || ch > '9') continue;
+        if (leading && ch == '0') continue;
+        leading = false;
+        ++significant;
+    }
+    // Up to 15 significant digits always come back from the nearest double.
+    if (value == 0) return significant == 0 || !fmx::Decimal::parse(text) || fmx::Decimal::parse(text)->isZero();
+    if (significant <= 15) return true;
+    const auto exact = fmx::Decimal::parse(text);
+    const auto nearest = fmx::Decimal::fromDouble(value);
+    return !exact || (nearest && *exact == *nearest);
+}
+
+// nlohmann's tree builder with a bound on nesting, keeping the digits of long numbers.
+class TreeBuilder {
+public:
+    TreeBuilder(Json& root, std::size_t maxDepth) : dom_(root), maxDepth_(maxDepth) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const std::string& text) {
+        if (doubleKeeps(v, text)) return dom_.number_float(v, text);
+        Json::binary_t digits(Json::binary_t::container_type(text.begin(), text.end()), kExactNumber);
+        return dom_.binary(digits);
+    }
+    bool string(std::string& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) {
+        deeper();
+        return dom_.start_object(n);
+    }
+    bool key(std::string& k) { return dom_.key(k); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) {
+        deeper();
+        return dom_.start_array(n);
+    }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        return dom_.parse_error(position, token, e);
+    }
+
+private:
+    void deeper() {
+        if (++depth_ > maxDepth_)
+            throw JsonError{"? The JSON is nested more than " + std::to_string(maxDepth_) + " levels deep"};
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::size_t maxDepth_;
+    std::size_t depth_ = 0;
+};
+
 Json parse(const std::u16string& text, const EvalContext& c) {
     const std::string utf8 = TextOps::toUtf8(text);
-    const std::size_t maxDepth = c.limits.maxJsonDepth;
-    bool tooDeep = false;
     try {
-        Json::parser_callback_t limit = [&](int depth, Json::parse_event_t, Json&) {
-            if (static_cast<std::size_t>(depth) > maxDepth) {
-                tooDeep = true;
-                throw JsonError{"? The JSON is nested more than " + std::to_string(maxDepth) + " levels deep"};
-            }
-            return true;
-        };
-        return Json::parse(utf8, limit);
+        Json root;
+        TreeBuilder builder(root, c.limits.maxJsonDepth);
+        Json::sax_parse(utf8, &builder);
+        return root;
     } catch (const Json::parse_error& e) {
         std::string why = e.what();
         // nlohmann's message after its own prefix: "syntax error while parsing …".
@@ -58,6 +141,50 @@ Json parse(const std::u16string& text, const EvalContext& c) {
         why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
         throw JsonError{errorAt(utf8, e.byte > 0 ? e.byte - 1 : 0, why)};
     }
+}
+
+// The JSON text of a tree; numbers held as digits are written as those digits.
+void write(const Json& j, std::string& out) {
+    switch (j.type()) {
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!first) out += ',';
+            first = false;
+            out += Json(it.key()).dump();
+            out += ':';
+            write(*it, out);
+        }
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& element : j) {
+            if (!first) out += ',';
+            first = false;
+            write(element, out);
+        }
+        out += ']';
+        return;
+    }
+    case Json::value_t::binary:
+        if (isExactNumber(j)) {
+            out += digitsOf(j);
+            return;
+        }
+        break;
+    default: break;
+    }
+    out += j.dump();
+}
+
+std::string dump(const Json& j) {
+    std::string out;
+    write(j, out);
+    return out;
 }
 
 // One step of a path: a key, an index, or "[+]" (one past the end of an array).
@@ -162,7 +289,14 @@ Json& make(Json& root, const std::vector<Step>& path, std::size_t maxText) {
 
 Json numberJson(const fmx::Decimal& d) {
     if (d.isInteger() && d.integerDigits() <= 18) return Json(d.toLong());
-    return Json(d.toDouble());
+    const double nearest = d.toDouble();
+    const auto back = fmx::Decimal::fromDouble(nearest);
+    if (back && *back == d) return Json(nearest);
+    // More digits than a double keeps: written as the decimal's own digits ("0.1…", "-0.2…").
+    std::string digits = d.toText(fmx::Decimal::kMaxDigits);
+    const std::size_t point = digits.find('.');
+    if (point == 0 || (point == 1 && digits[0] == '-')) digits.insert(point, "0");
+    return exactNumber(digits);
 }
 
 // The calculation value a JSON element reads as.
@@ -177,7 +311,13 @@ Value valueOf(const Json& j) {
     }
     case Json::value_t::boolean: return Value::number(j.get<bool>() ? 1L : 0L);
     case Json::value_t::null: return Value::text({});
-    default: return Value::text(TextOps::fromUtf8(j.dump()));
+    case Json::value_t::binary:
+        if (isExactNumber(j)) {
+            auto d = fmx::Decimal::parse(digitsOf(j));
+            return d ? Value::number(std::move(*d)) : Value::text(u"?");
+        }
+        return Value::text(TextOps::fromUtf8(dump(j)));
+    default: return Value::text(TextOps::fromUtf8(dump(j)));
     }
 }
 
@@ -212,7 +352,7 @@ void styled(const Json& j, std::string& out, int depth) {
             line = "[ ";
             for (std::size_t i = 0; i < j.size(); ++i) {
                 if (i) line += ", ";
-                line += j[i].dump();
+                line += dump(j[i]);
             }
             line += " ]";
         }
@@ -231,7 +371,7 @@ void styled(const Json& j, std::string& out, int depth) {
         out += "]";
         return;
     }
-    out += j.dump();
+    write(j, out);
 }
 
 Value result(const std::string& utf8) { return Value::text(TextOps::fromUtf8(utf8)); }
@@ -256,7 +396,11 @@ Json rootOf(const Value& v, const EvalContext& c) {
 Json elementFor(const Value& value, long type, const EvalContext& c) {
     switch (type) {
     case kString: return Json(TextOps::toUtf8(value.asText()));
-    case kNumber: return numberJson(value.asDecimal());
+    case kNumber:
+        // A number is written with the digits the calculation shows for it.
+        if (value.type() == Value::Type::Number)
+            return numberJson(value.rawDecimal().rounded(value.precision(), fmx::Decimal::Rounding::HalfAwayFromZero));
+        return numberJson(value.asDecimal());
     case kBoolean: return Json(value.asBoolean());
     case kNull: return Json(nullptr);
     case kObject:
@@ -303,7 +447,7 @@ Value jsonSetElement(Args& a, EvalContext& c) {
             if (path.empty()) root = std::move(element);
             else make(root, path, c.limits.maxTextLength) = std::move(element);
         }
-        std::string out = root.dump();
+        std::string out = dump(root);
         checkSize(out, c);
         return result(out);
     });
@@ -313,7 +457,7 @@ Value jsonDeleteElement(Args& a, EvalContext& c) {
     return guarded([&] {
         Json root = parse(a[0].asText(), c);
         auto path = pathOf(a[1], c);
-        if (path.empty()) return result(root.dump());
+        if (path.empty()) return result(dump(root));
         const Step last = path.back();
         path.pop_back();
         Json* parent = const_cast<Json*>(find(root, path));
@@ -324,7 +468,7 @@ Value jsonDeleteElement(Args& a, EvalContext& c) {
             else if (!last.isIndex && parent->is_object())
                 parent->erase(last.key);
         }
-        return result(root.dump());
+        return result(dump(root));
     });
 }
 
@@ -409,7 +553,7 @@ Value jsonMakeArray(Args& a, EvalContext& c) {
             if (end == values.size()) break;
             start = end + separator.size();
         }
-        std::string out = array.dump();
+        std::string out = dump(array);
         checkSize(out, c);
         return result(out);
     });

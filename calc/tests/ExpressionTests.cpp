@@ -201,6 +201,25 @@ const Case kDatesAndTimes[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DatesAndTimes, ExpressionTest, ::testing::ValuesIn(kDatesAndTimes));
 
+// JSON numbers keep every digit, whether read from a JSON text or given by the calculation;
+// those a double holds exactly stay as doubles are written.
+const Case kJsonNumbers[] = {
+    {"JSONGetElement ( \"{\\\"n\\\":12345678901234567890123}\" ; \"n\" ) + 1", "number", "12345678901234567890124"},
+    {"JSONGetElement ( \"[0.12345678901234567890]\" ; 0 ) * 10^20", "number", "12345678901234567890"},
+    {"JSONGetElement ( \"[-1.00000000000000000001]\" ; 0 )", "number", "-1"},
+    {"JSONGetElement ( \"[-1.00000000000000000001]\" ; 0 ) = -1", "number", "0"},
+    {"JSONGetElement ( \"[1e-400]\" ; 0 ) * 10^400", "number", "1"},
+    {"JSONSetElement ( \"{}\" ; \"n\" ; 12345678901234567890123 ; JSONNumber )", "text", "{\"n\":12345678901234567890123}"},
+    {"JSONSetElement ( \"{}\" ; \"n\" ; -2/3 ; JSONNumber )", "text", "{\"n\":-0.6666666666666667}"},
+    {"JSONSetElement ( \"{}\" ; \"n\" ; .1 + .2 ; JSONNumber )", "text", "{\"n\":0.3}"},
+    {"JSONSetElement ( \"[1.5]\" ; \"[+]\" ; 2 ; JSONNumber )", "text", "[1.5,2]"},
+    {"JSONSetElement ( \"[98765432109876543210.5]\" ; \"[+]\" ; 1 ; JSONNumber )", "text", "[98765432109876543210.5,1]"},
+    {"JSONFormatElements ( \"[3.14159265358979323846264338327950288]\" )", "text", "[ 3.14159265358979323846264338327950288 ]"},
+    {"JSONListValues ( \"{\\\"a\\\":[1.000000000000000000001]}\" ; \"\" )", "text", "[1.000000000000000000001]"},
+    {"JSONGetElementType ( \"[123456789012345678901234567890]\" ; 0 ) = JSONNumber", "number", "1"},
+};
+INSTANTIATE_TEST_SUITE_P(JsonNumbers, ExpressionTest, ::testing::ValuesIn(kJsonNumbers));
+
 TEST(Variables, DollarVariablesPersistAcrossTheStatementsOfARun) {
     Engine engine;
     calc::Run run;

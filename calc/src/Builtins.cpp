@@ -121,6 +121,7 @@ const BuiltinInfo kTable[] = {
     {"DayOfYear", 1, 1, fn::dayOfYear},
     {"WeekOfYear", 1, 1, fn::weekOfYear},
     {"WeekOfYearFiscal", 2, 2, fn::weekOfYearFiscal},
+    {"YearName", 2, 2, fn::yearName},
     // Containers and encodings
     {"Base64Decode", 1, 2, fn::base64Decode},
     {"Base64Encode", 1, 1, fn::base64Encode},
@@ -136,6 +137,7 @@ const BuiltinInfo kTable[] = {
     {"KanaZenkaku", 1, 1, fn::kanaZenkaku},
     {"RomanHankaku", 1, 1, fn::romanHankaku},
     {"RomanZenkaku", 1, 1, fn::romanZenkaku},
+    {"NumToJText", 3, 3, fn::numToJText},
     // JSON
     {"JSONGetElement", 2, 2, fn::jsonGetElement},
     {"JSONSetElement", 2, -1, fn::jsonSetElement, nullptr, 3},

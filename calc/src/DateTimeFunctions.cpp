@@ -2,6 +2,8 @@
 // the fractions of a second a time may carry) are exact in them over every date FileMaker
 // accepts.
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "DateTime.h"
 #include "Functions.h"
@@ -157,6 +159,45 @@ Value monthName(Args& a, EvalContext&) {
     int m, d;
     DateTime::civilFromSerial(*serial, y, m, d);
     return Value::text(kNames[m - 1]);
+}
+
+// YearName ( date ; format ): the Japanese era and the year in it. Format 0 gives the era's
+// name ("平成31", "令和元"), 1 its first character in parentheses ("(平)31", "(令)元"), 2 its
+// letter ("H31", "R1"); the first year of an era is 元 in formats 0 and 1. Dates before the
+// Meiji era give the Western year (西暦, "A.D."). Any other format counts as 0.
+Value yearName(Args& a, EvalContext&) {
+    struct Era {
+        std::int64_t year;
+        int month, day;
+        const char16_t* name;
+        const char16_t* letter;
+    };
+    static const Era kEras[] = {
+        {2019, 5, 1, u"令和", u"R"}, {1989, 1, 8, u"平成", u"H"}, {1926, 12, 25, u"昭和", u"S"},
+        {1912, 7, 30, u"大正", u"T"}, {1868, 9, 8, u"明治", u"M"},
+    };
+    auto serial = serialOf(a[0]);
+    if (!serial) return Value::text({});
+    long long format = a[1].isEmpty() ? 0 : whole(a[1]);
+    if (format < 0 || format > 2) format = 0;
+    std::int64_t y;
+    int m, d;
+    DateTime::civilFromSerial(*serial, y, m, d);
+    auto digits = [](std::int64_t n) {
+        const std::string s = std::to_string(n);
+        return std::u16string(s.begin(), s.end());
+    };
+    for (const Era& era : kEras) {
+        if (std::make_tuple(y, m, d) < std::make_tuple(era.year, era.month, era.day)) continue;
+        const std::int64_t inEra = y - era.year + 1;
+        if (format == 2) return Value::text(era.letter + digits(inEra));
+        const std::u16string number = inEra == 1 ? std::u16string(u"元") : digits(inEra);
+        if (format == 1) return Value::text(u"(" + std::u16string(era.name, 1) + u")" + number);
+        return Value::text(era.name + number);
+    }
+    if (format == 2) return Value::text(u"A.D." + digits(y));
+    if (format == 1) return Value::text(u"(西)" + digits(y));
+    return Value::text(u"西暦" + digits(y));
 }
 
 Value dayOfYear(Args& a, EvalContext&) {

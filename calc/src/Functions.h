@@ -64,7 +64,7 @@ CALC_HANDLER(getAsDate); CALC_HANDLER(getAsTime); CALC_HANDLER(getAsTimestamp); 
 CALC_HANDLER(time); CALC_HANDLER(timestamp); CALC_HANDLER(day); CALC_HANDLER(month); CALC_HANDLER(year);
 CALC_HANDLER(hour); CALC_HANDLER(minute); CALC_HANDLER(seconds); CALC_HANDLER(dayOfWeek);
 CALC_HANDLER(dayName); CALC_HANDLER(monthName); CALC_HANDLER(dayOfYear); CALC_HANDLER(weekOfYear);
-CALC_HANDLER(weekOfYearFiscal);
+CALC_HANDLER(weekOfYearFiscal); CALC_HANDLER(yearName);
 // Containers and encodings
 CALC_HANDLER(base64Decode); CALC_HANDLER(base64Encode); CALC_HANDLER(base64EncodeRfc);
 CALC_HANDLER(cryptDigest); CALC_HANDLER(getContainerAttribute); CALC_HANDLER(getHeight);
@@ -75,7 +75,7 @@ CALC_HANDLER(jsonListKeys); CALC_HANDLER(jsonListValues); CALC_HANDLER(jsonForma
 CALC_HANDLER(jsonGetElementType); CALC_HANDLER(jsonMakeArray);
 // Japanese text
 CALC_HANDLER(hiragana); CALC_HANDLER(katakana); CALC_HANDLER(kanaHankaku); CALC_HANDLER(kanaZenkaku);
-CALC_HANDLER(romanHankaku); CALC_HANDLER(romanZenkaku);
+CALC_HANDLER(romanHankaku); CALC_HANDLER(romanZenkaku); CALC_HANDLER(numToJText);
 
 #undef CALC_HANDLER
 

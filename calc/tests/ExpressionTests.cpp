@@ -201,6 +201,28 @@ const Case kDatesAndTimes[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DatesAndTimes, ExpressionTest, ::testing::ValuesIn(kDatesAndTimes));
 
+// Japanese era years at the eras' first days and before them, and Japanese numerals with
+// zeros, commas, signs, fractions and choices out of range.
+const Case kJapanese[] = {
+    {"YearName ( Date ( 9 ; 7 ; 1868 ) ; 0 ) & \" \" & YearName ( Date ( 9 ; 8 ; 1868 ) ; 0 )", "text", "西暦1868 明治元"},
+    {"YearName ( Date ( 7 ; 29 ; 1912 ) ; 2 ) & \" \" & YearName ( Date ( 7 ; 30 ; 1912 ) ; 2 )", "text", "M45 T1"},
+    {"YearName ( Date ( 12 ; 24 ; 1926 ) ; 1 ) & \" \" & YearName ( Date ( 12 ; 25 ; 1926 ) ; 1 )", "text", "(大)15 (昭)元"},
+    {"YearName ( Date ( 1 ; 7 ; 1989 ) ; 0 ) & \" \" & YearName ( Date ( 1 ; 8 ; 1989 ) ; 7 )", "text", "昭和64 平成元"},
+    {"YearName ( Date ( 1 ; 1 ; 1700 ) ; 2 )", "text", "A.D.1700"},
+    {"YearName ( \"\" ; 0 )", "text", ""},
+    {"NumToJText ( 100000000 ; 2 ; 0 )", "text", "1億"},
+    {"NumToJText ( 100010001 ; 2 ; 1 )", "text", "１億１万１"},
+    {"NumToJText ( 10001 ; 3 ; 2 )", "text", "一万一"},
+    {"NumToJText ( 1200 ; 3 ; 3 )", "text", "壱阡弐百"},
+    {"NumToJText ( 1234567 ; 1 ; 0 )", "text", "1,234,567"},
+    {"NumToJText ( -12.5 ; 0 ; 1 )", "text", "－１２．５"},
+    {"NumToJText ( 0 ; 3 ; 2 )", "text", "〇"},
+    {"NumToJText ( 1234 ; 9 ; \"\" )", "text", "1234"},
+    {"NumToJText ( 10^30 ; 2 ; 0 )", "text", "1000000000000000000000000000000"},
+    {"NumToJText ( \"\" ; 0 ; 0 )", "text", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Japanese, ExpressionTest, ::testing::ValuesIn(kJapanese));
+
 // JSON numbers keep every digit, whether read from a JSON text or given by the calculation;
 // those a double holds exactly stay as doubles are written.
 const Case kJsonNumbers[] = {

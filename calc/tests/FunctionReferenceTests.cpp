@@ -143,6 +143,13 @@ const Case kDates[] = {
     {"WeekOfYearFiscal ( Date ( 1 ; 1 ; 2026 ) ; 2 )", "number", "1"},
     {"WeekOfYearFiscal ( Date ( 1 ; 1 ; 2027 ) ; 2 )", "number", "53"},
     {"DayName ( \"\" )", "text", ""},
+    {"YearName ( Date ( 7 ; 15 ; 2008 ) ; 0 )", "text", "平成20"},
+    {"YearName ( Date ( 4 ; 30 ; 2019 ) ; 0 )", "text", "平成31"},
+    {"YearName ( Date ( 4 ; 30 ; 2019 ) ; 1 )", "text", "(平)31"},
+    {"YearName ( Date ( 4 ; 30 ; 2019 ) ; 2 )", "text", "H31"},
+    {"YearName ( Date ( 5 ; 1 ; 2019 ) ; 0 )", "text", "令和元"},
+    {"YearName ( Date ( 5 ; 1 ; 2019 ) ; 1 )", "text", "(令)元"},
+    {"YearName ( Date ( 5 ; 1 ; 2019 ) ; 2 )", "text", "R1"},
 };
 INSTANTIATE_TEST_SUITE_P(Dates, ReferenceTest, ::testing::ValuesIn(kDates));
 
@@ -156,6 +163,8 @@ const Case kEncodingsAndJapanese[] = {
     {"KanaZenkaku ( \"ｶﾀｶﾅ\" )", "text", "カタカナ"},
     {"RomanHankaku ( \"ＡＢＣ１２３\" )", "text", "ABC123"},
     {"RomanZenkaku ( \"AB1\" )", "text", "ＡＢ１"},
+    {"NumToJText ( 123456789 ; 2 ; 0 )", "text", "1億2345万6789"},
+    {"NumToJText ( 123456789 ; 3 ; 2 )", "text", "一億二千三百四十五万六千七百八十九"},
 };
 INSTANTIATE_TEST_SUITE_P(EncodingsAndJapanese, ReferenceTest, ::testing::ValuesIn(kEncodingsAndJapanese));
 

@@ -304,13 +304,17 @@ Value Evaluator::eager(const Node& node) {
 Value Evaluator::external(const Node& node) { return Value::fromData(externalData(node)); }
 
 fmx::Data Evaluator::externalData(const Node& node) {
-    fmx::DataVect parameters;
-    for (std::int32_t arg : node.args) {
-        const Node& argument = at(arg);
-        // Literals are handed over without a copy of their value first.
-        if (argument.kind == Node::Kind::Literal) parameters.PushBack(argument.literal.toData());
-        else parameters.PushBack(eval(arg).toData());
+    // Arguments that are all literals were made once, when the calculation was parsed.
+    fmx::DataVect evaluated;
+    if (!node.literalArgs) {
+        for (std::int32_t arg : node.args) {
+            const Node& argument = at(arg);
+            // Literals are handed over without a copy of their value first.
+            if (argument.kind == Node::Kind::Literal) evaluated.PushBack(argument.literal.toData());
+            else evaluated.PushBack(eval(arg).toData());
+        }
     }
+    const fmx::DataVect& parameters = node.literalArgs ? *node.literalArgs : evaluated;
     fmx::Data result;
     fmx::ExprEnv env(&ctx_.run);
     fmx::errcode code = 0;

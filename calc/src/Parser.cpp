@@ -345,6 +345,19 @@ std::int32_t Parser::finishCall(std::unique_ptr<Node> node) {
                             std::string(count < listSize + 1 ? "Too few" : "Too many") +
                                 " parameters in the function \"" + shownName + "\"");
     }
+    if (node->kind == Node::Kind::External && !node->args.empty()) {
+        const auto literal = [&](std::int32_t i) { return program_.nodes[static_cast<std::size_t>(i)].kind == Node::Kind::Literal; };
+        if (std::all_of(node->args.begin(), node->args.end(), literal)) {
+            auto arguments = std::make_shared<fmx::DataVect>();
+            for (std::int32_t i : node->args) {
+                fmx::Data value = program_.nodes[static_cast<std::size_t>(i)].literal.toData();
+                value.GetAsText();
+                value.GetAsNumber();
+                arguments->PushBack(value);
+            }
+            node->literalArgs = std::move(arguments);
+        }
+    }
     return add(std::move(*node));
 }
 

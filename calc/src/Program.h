@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct Node {
     std::int32_t split = 0;  // While: how many initial variables
     // Let and While: the repetition expression of each `$name[n] = …`, or -1.
     std::vector<std::int32_t> repetitions;
+    // External, when every argument is a literal: the arguments as the plug-in receives them,
+    // made once. Their text and number views are already derived, so that reading them writes
+    // nothing and evaluations on several threads may share them.
+    std::shared_ptr<const fmx::DataVect> literalArgs;
 };
 
 struct Program {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "CalcTestSupport.h"
 
@@ -125,6 +126,28 @@ TEST_F(ExternalFunctionTest, NumbersReachThePlugInAsFileMakerComputesThem) {
     EXPECT_EQ(eval("Test_Number ( 0 - 10^30 )").text, "-1e+30|-1000000000000000000000000000000|-2147483648");
     EXPECT_EQ(eval("Test_Number ( SetPrecision ( 1 / 3 ; 20 ) )").text, "0.33333333333333331|.33333333333333333333|0");
     EXPECT_EQ(eval("Test_Echo ( 1.1 * 1.1 )").text, "1.21");
+}
+
+// A call whose arguments are all literals hands the plug-in the arguments made when the
+// calculation was parsed; the same parsed calculation runs on several threads at once, each
+// reading them as text and as number.
+TEST_F(ExternalFunctionTest, LiteralArgumentsAreSharedSafelyBetweenRuns) {
+    ASSERT_EQ(engine.registerFunction(kPlugin, 9, text("Test_Number"), text("Test_Number ( n )"), 1, 1, 0, numberViews), 0);
+    const std::string source = "Test_Number ( \"12.5abc\" ) & Test_Types ( \"x\" ; 7 ; -2 )";
+    const std::string expected = "12.5|12.5abc|121,2,2";
+    EXPECT_EQ(eval(source).text, expected);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            calc::Run own;
+            for (int i = 0; i < 200; ++i)
+                if (testing::evaluate(engine, own, source).text != expected) ++wrong;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    // Mixed with a computed argument, the arguments are made for each call.
+    EXPECT_EQ(eval("Test_Types ( \"x\" ; 1 + 1 )").text, "1,2");
 }
 
 TEST_F(ExternalFunctionTest, ResultsKeepTheirTypes) {

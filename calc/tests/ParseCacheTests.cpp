@@ -29,6 +29,32 @@ TEST(ParseCache, KeepsRecentCalculationsWithinItsBound) {
     EXPECT_EQ(cache.find(u"1", {}, 0), nullptr);  // the stale entry went
 }
 
+// Finding the same text again on one thread is answered without the lock; it must still see
+// a replaced entry, keep the order of use, and never answer for another cache.
+TEST(ParseCache, FindingAgainSeesChangesAndStaysWithItsCache) {
+    ParseCache cache(2), other(2);
+    auto one = std::make_shared<const Program>(), two = std::make_shared<const Program>(),
+         replaced = std::make_shared<const Program>();
+    cache.insert(u"1", {}, 0, one);
+    cache.insert(u"2", {}, 0, two);
+    EXPECT_EQ(cache.find(u"1", {}, 0), one);
+    EXPECT_EQ(cache.find(u"1", {}, 0), one);
+    cache.insert(u"1", {}, 0, replaced);
+    EXPECT_EQ(cache.find(u"1", {}, 0), replaced);
+    other.insert(u"1", {}, 0, two);
+    EXPECT_EQ(other.find(u"1", {}, 0), two);
+    EXPECT_EQ(cache.find(u"1", {}, 0), replaced);
+    EXPECT_EQ(cache.find(u"1", {}, 1), nullptr);  // another generation of plug-ins
+    cache.insert(u"1", {}, 0, one);
+    EXPECT_EQ(cache.find(u"1", {}, 0), one);
+    EXPECT_EQ(cache.find(u"1", {}, 0), one);
+    cache.insert(u"3", {}, 0, two);  // "2" is the least recently used
+    EXPECT_EQ(cache.find(u"2", {}, 0), nullptr);
+    EXPECT_EQ(cache.find(u"1", {}, 0), one);
+    cache.setCapacity(0);
+    EXPECT_EQ(cache.find(u"1", {}, 0), nullptr);
+}
+
 TEST(ParseCache, AFunctionRegisteredLaterIsFoundBySameText) {
     Engine engine;
     calc::Run run;

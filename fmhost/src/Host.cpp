@@ -78,7 +78,7 @@ int Host::run(const std::vector<Statement>& statements) {
     if (options_.log) ::setenv("BRELKA_LOG_STDERR", "1", 1);
 
     calc::Engine engine;
-    EngineInstallation installation(engine);
+    EngineInstallation installation(engine, scriptNameOf(options_.script));
 
     // Made before the plug-in is loaded, which reads where to send its reasons.
     ReasonChannel reasons;

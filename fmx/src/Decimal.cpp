@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fmx {
@@ -487,9 +488,11 @@ Decimal addOrSubtract(const Decimal& a, const Decimal& b) {
     }
     const View va(a), vb(b);
     mpz_srcptr x = va.get(), y = vb.get();
-    // Room for the sum at once, the aligned operand's added digits counted (10 < 2^3.33).
+    // Room for the sum at once (GMP wants a limb more than the longer operand), the aligned
+    // operand's added digits counted (10 < 2^3.33).
     const unsigned long shift = static_cast<unsigned long>(std::max(a.exponent(), b.exponent()) - exponent);
-    Decimal result = Access::makeBig(exponent, std::max(mpz_sizeinbase(x, 2), mpz_sizeinbase(y, 2)) + shift * 10 / 3 + 2);
+    const std::size_t limbs = std::max(mpz_size(x), mpz_size(y)) + (shift * 10 / 3 + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS + 1;
+    Decimal result = Access::makeBig(exponent, limbs * GMP_NUMB_BITS);
     mpz_ptr sum = Access::big(result);
     if (a.exponent() != b.exponent()) {
         // The operand with fewer decimals is aligned in the result's own integer first.
@@ -516,10 +519,32 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
     product.exponent_ = exponent;
     if (!a.big_ && !b.big_ && Access::productFits(a.small_, b.small_)) {
         product.small_ = a.small_ * b.small_;
+    } else if (!a.big_ && !b.big_) {
+        // Two inline values whose product may not fit: GMP's limb multiplication straight
+        // into a result of four limbs, the most two 128-bit magnitudes make.
+        const Unsigned ma = Access::magnitude(a.small_), mb = Access::magnitude(b.small_);
+        const mp_limb_t la[2] = {static_cast<mp_limb_t>(ma), static_cast<mp_limb_t>(ma >> 64)};
+        const mp_limb_t lb[2] = {static_cast<mp_limb_t>(mb), static_cast<mp_limb_t>(mb >> 64)};
+        mp_size_t na = la[1] != 0 ? 2 : 1, nb = lb[1] != 0 ? 2 : 1;
+        const mp_limb_t* pa = la;
+        const mp_limb_t* pb = lb;
+        if (na < nb) {
+            std::swap(na, nb);
+            std::swap(pa, pb);
+        }
+        mpz_init2(product.mpz_, 4 * GMP_NUMB_BITS);
+        product.big_ = true;
+        mp_limb_t* limbs = mpz_limbs_write(product.mpz_, na + nb);
+        mpn_mul(limbs, pa, na, pb, nb);
+        mp_size_t n = na + nb;
+        while (n > 0 && limbs[n - 1] == 0) --n;
+        mpz_limbs_finish(product.mpz_, (a.small_ < 0) != (b.small_ < 0) ? -n : n);
+        Access::settle(product);
     } else {
         const View va(a), vb(b);
-        // Room for the whole product at once: GMP then allocates once and never grows it.
-        mpz_init2(product.mpz_, mpz_sizeinbase(va.get(), 2) + mpz_sizeinbase(vb.get(), 2));
+        // Room for the whole product at once (as many limbs as both operands): GMP then
+        // allocates once and never grows it.
+        mpz_init2(product.mpz_, (mpz_size(va.get()) + mpz_size(vb.get())) * GMP_NUMB_BITS);
         product.big_ = true;
         mpz_mul(product.mpz_, va.get(), vb.get());
         Access::settle(product);

@@ -67,6 +67,15 @@ const HostInfo& Engine::hostInfo() const { return impl_->host; }
 Result Engine::evaluate(std::u16string_view source, Run& run) { return impl_->evaluate(source, run); }
 
 Result Engine::evaluate(std::string_view utf8Source, Run& run) {
+    // A short plain-ASCII calculation (a script step, a validation) is widened on the stack.
+    constexpr std::size_t kShort = 256;
+    if (utf8Source.size() <= kShort) {
+        char16_t widened[kShort];
+        std::size_t i = 0;
+        for (; i < utf8Source.size() && static_cast<unsigned char>(utf8Source[i]) < 0x80; ++i)
+            widened[i] = static_cast<char16_t>(utf8Source[i]);
+        if (i == utf8Source.size()) return impl_->evaluate(std::u16string_view(widened, i), run);
+    }
     std::u16string source;
     try {
         source = TextOps::fromUtf8(utf8Source);

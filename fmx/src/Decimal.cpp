@@ -517,28 +517,24 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
     Decimal product;
     const int32 exponent = a.exponent_ + b.exponent_;
     product.exponent_ = exponent;
-    if (!a.big_ && !b.big_ && Access::productFits(a.small_, b.small_)) {
+    const bool bothInline = !a.big_ && !b.big_;
+    const Unsigned ma = bothInline ? Access::magnitude(a.small_) : 0, mb = bothInline ? Access::magnitude(b.small_) : 0;
+    if (bothInline && Access::bits(ma) + Access::bits(mb) <= 126) {
         product.small_ = a.small_ * b.small_;
-    } else if (!a.big_ && !b.big_) {
-        // Two inline values whose product may not fit: GMP's limb multiplication straight
-        // into a result of four limbs, the most two 128-bit magnitudes make.
-        const Unsigned ma = Access::magnitude(a.small_), mb = Access::magnitude(b.small_);
+    } else if (bothInline) {
+        // A product that may not fit: GMP's limb multiplication straight into a result of
+        // four limbs, the most two 128-bit magnitudes make.
         const mp_limb_t la[2] = {static_cast<mp_limb_t>(ma), static_cast<mp_limb_t>(ma >> 64)};
         const mp_limb_t lb[2] = {static_cast<mp_limb_t>(mb), static_cast<mp_limb_t>(mb >> 64)};
-        mp_size_t na = la[1] != 0 ? 2 : 1, nb = lb[1] != 0 ? 2 : 1;
-        const mp_limb_t* pa = la;
-        const mp_limb_t* pb = lb;
-        if (na < nb) {
-            std::swap(na, nb);
-            std::swap(pa, pb);
-        }
+        const mp_size_t na = la[1] != 0 ? 2 : 1, nb = lb[1] != 0 ? 2 : 1;
         mpz_init2(product.mpz_, 4 * GMP_NUMB_BITS);
         product.big_ = true;
         mp_limb_t* limbs = mpz_limbs_write(product.mpz_, na + nb);
-        mpn_mul(limbs, pa, na, pb, nb);
-        mp_size_t n = na + nb;
-        while (n > 0 && limbs[n - 1] == 0) --n;
-        mpz_limbs_finish(product.mpz_, (a.small_ < 0) != (b.small_ < 0) ? -n : n);
+        if (na == nb) mpn_mul_n(limbs, la, lb, na);
+        else if (na > nb) mpn_mul(limbs, la, na, lb, nb);
+        else mpn_mul(limbs, lb, nb, la, na);
+        // Finishing drops a high zero limb.
+        mpz_limbs_finish(product.mpz_, (a.small_ < 0) != (b.small_ < 0) ? -(na + nb) : na + nb);
         Access::settle(product);
     } else {
         const View va(a), vb(b);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -402,7 +403,10 @@ std::string Decimal::toText(int32 decimals) const {
     if (r.isZero()) return "0";
     std::string digits;
     if (r.big_) {
-        digits = mpz_get_str(nullptr, 10, r.mpz_) ;
+        // Room for the digits, a sign and the terminating NUL; GMP may need one digit less.
+        digits.assign(mpz_sizeinbase(r.mpz_, 10) + 2, '\0');
+        mpz_get_str(digits.data(), 10, r.mpz_);
+        digits.resize(std::char_traits<char>::length(digits.c_str()));
         if (digits[0] == '-') digits.erase(0, 1);
     } else {
         digits = digitsOf(Access::magnitude(r.small_));

@@ -148,9 +148,7 @@ Layer& View::layer() {
     setNeedsDisplay();
     // The caller changes the layer after this returns: the view is marked again, with what it
     // then draws, when its root's damage is taken.
-    View* root = this;
-    while (root->superview_) root = root->superview_;
-    if (root->collectsDamage_) root->layerChanges_.push_back(weak_from_this());
+    if (View* root = collectingRoot()) root->layerChanges_.push_back(weak_from_this());
     return layer_;
 }
 
@@ -183,20 +181,25 @@ Rect View::subtreeExtent() const {
     return unite(drawingExtent(), children);
 }
 
+// The extents are measured only for a tree whose root collects damage: elsewhere (snapshots,
+// scripted runs) marking costs the walk to the root alone.
 void View::setNeedsDisplay() {
-    markDamage(subtreeExtent());
+    if (View* root = collectingRoot()) root->addDamage(toRoot(subtreeExtent()));
 }
 
 void View::setNeedsContentDisplay() {
-    markDamage(drawingExtent());
+    if (View* root = collectingRoot()) root->addDamage(toRoot(drawingExtent()));
 }
 
-void View::markDamage(Rect r) {
-    const View* root = this;
+View* View::collectingRoot() {
+    View* root = this;
     while (root->superview_) root = root->superview_;
-    if (!root->collectsDamage_) return;
+    return root->collectsDamage_ ? root : nullptr;
+}
+
+Rect View::toRoot(Rect r) const {
     for (const View* v = this; v->superview_; v = v->superview_) r = v->rectToParent(r);
-    const_cast<View*>(root)->addDamage(r);
+    return r;
 }
 
 void View::addDamage(Rect r) {

@@ -174,8 +174,10 @@ private:
     Point toParent(Point local) const;
     Point fromParent(Point parent) const;
     Rect rectToParent(Rect local) const;
-    // Adds `r` (in this view's coordinates) to the damage of the tree's root when it collects.
-    void markDamage(Rect r);
+    // The tree's root when it collects damage, else nullptr.
+    View* collectingRoot();
+    // A rectangle in this view's coordinates in the root's.
+    Rect toRoot(Rect r) const;
     void addDamage(Rect r);
 
     Rect bounds_;

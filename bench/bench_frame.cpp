@@ -1,7 +1,7 @@
 // The live preview's cost of one picture of the screen at 2x, with a dialog open over the
 // window: drawing it, encoding it whole with Cairo's PNG writer (what every frame cost before)
-// and with the fast writer, and what one typed key costs: drawing the screen again, finding
-// what changed, and encoding only that.
+// and with the fast writer, and what one typed key costs: drawing again only what the views
+// marked as changed, and encoding only that, as the live preview does.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,7 +14,6 @@
 #include "dialog/InputDialog.h"
 #include "host/PluginBridge.h"
 #include "parser/InputDialogParamParser.h"
-#include "serve/FrameDiff.h"
 #include "store/Config.h"
 #include "store/Plugin.h"
 #include "store/Value.h"
@@ -130,13 +129,13 @@ void BM_FrameEncodeFastPng(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ui::PngEncoder::encode(canvas));
 }
 
-// One key typed into the field: the screen drawn again, compared with the last picture, and
-// the changed parts encoded.
+// One key typed into the field: the damaged rectangles drawn again on the kept picture, and
+// encoded.
 void BM_TypeOneKey(benchmark::State& state) {
     Stage& s = stage();
-    ui::Canvas last = ui::Renderer::renderCanvas(*s.window, kScale);
-    ui::Canvas next;
-    std::size_t bytes = 0, patches = 0;
+    ui::FrameRenderer pictures(*s.window, kScale);
+    pictures.update();
+    std::size_t bytes = 0, patches = 0, pixels = 0;
     int typed = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -148,16 +147,19 @@ void BM_TypeOneKey(benchmark::State& state) {
         }
         ui::RunLoop::main().runUntilIdle();
         state.ResumeTiming();
-        ui::Renderer::renderCanvas(*s.window, kScale, next);
+        const std::vector<ui::PixelRect> redrawn = pictures.update();
         bytes = 0;
-        const auto changes = fmhost::FrameDiff::changes(last, next);
-        for (const fmhost::PixelRect& r : changes) bytes += ui::PngEncoder::encode(next, r.x, r.y, r.width, r.height).size();
-        patches = changes.size();
-        std::swap(last, next);
+        pixels = 0;
+        for (const ui::PixelRect& r : redrawn) {
+            bytes += ui::PngEncoder::encode(pictures.canvas(), r.x, r.y, r.width, r.height).size();
+            pixels += static_cast<std::size_t>(r.width) * r.height;
+        }
+        patches = redrawn.size();
     }
     if (const char* picture = std::getenv("BENCH_FRAME_TYPED")) ui::Renderer::writePng(*s.window, picture, kScale);
     state.counters["patch_bytes"] = static_cast<double>(bytes);
     state.counters["patches"] = static_cast<double>(patches);
+    state.counters["pixels"] = static_cast<double>(pixels);
 }
 
 }  // namespace

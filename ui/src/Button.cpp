@@ -20,6 +20,7 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& m, unsigned state) 
 
 void Button::setTitle(std::string title, unsigned state) {
     titles_[state] = std::move(title);
+    setNeedsContentDisplay();
 }
 
 std::optional<std::string> Button::title(unsigned state) const {
@@ -28,6 +29,7 @@ std::optional<std::string> Button::title(unsigned state) const {
 
 void Button::setAttributedTitle(AttributedText title, unsigned state) {
     attributed_[state] = std::move(title);
+    setNeedsContentDisplay();
 }
 
 std::optional<AttributedText> Button::attributedTitle(unsigned state) const {
@@ -36,6 +38,7 @@ std::optional<AttributedText> Button::attributedTitle(unsigned state) const {
 
 void Button::setTitleColor(Color c, unsigned state) {
     colors_[state] = c;
+    setNeedsContentDisplay();
 }
 
 Color Button::titleColor(unsigned state) const {

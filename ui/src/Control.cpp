@@ -35,16 +35,17 @@ unsigned Control::state() const {
 }
 
 void Control::touchBegan(Point) {
-    highlighted_ = true;
+    setHighlighted(true);
     sendActions(ControlEvent::touchDown);
 }
 
 void Control::touchMoved(Point p) {
-    highlighted_ = pointInside(p);
+    const bool inside = pointInside(p);
+    if (inside != highlighted_) setHighlighted(inside);
 }
 
 void Control::touchEnded(Point p) {
-    highlighted_ = false;
+    setHighlighted(false);
     if (pointInside(p) && enabled_) {
         auto keep = weak_from_this().lock();
         tapped();
@@ -55,7 +56,7 @@ void Control::touchEnded(Point p) {
 }
 
 void Control::touchCancelled() {
-    highlighted_ = false;
+    setHighlighted(false);
 }
 
 }  // namespace ui

@@ -16,6 +16,7 @@ ImageView::ImageView(std::shared_ptr<const Image> image)
 void ImageView::setImage(std::shared_ptr<const Image> image) {
     if (image != image_) pixels_.reset();
     image_ = std::move(image);
+    setNeedsContentDisplay();
 }
 
 std::shared_ptr<const Image::Pixels> ImageView::pixels() const {

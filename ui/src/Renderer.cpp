@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <cairo.h>
 
@@ -151,11 +152,26 @@ cairo_surface_t* imageSurface(const Image::Pixels& image, double drawnWidth, dou
     return surface;
 }
 
+bool isEmptyRect(const Rect& r) {
+    return !(r.size.width > 0) || !(r.size.height > 0);
+}
+
+bool contains(const Rect& outer, const Rect& inner) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
 class TreePainter {
 public:
-    TreePainter(cairo_t* cr, cairo_surface_t* canvas) : cr_(cr), canvas_(canvas) {}
+    // With `clip`, only those pixel rectangles are drawn, and views wholly outside them are
+    // skipped; failed() then says whether the drawing could not be made exactly so.
+    TreePainter(cairo_t* cr, cairo_surface_t* canvas, const std::vector<PixelRect>* clip = nullptr)
+        : cr_(cr), canvas_(canvas), clip_(clip) {}
+
+    bool failed() const { return failed_; }
 
     void drawView(View& view) {
+        if (failed_) return;
         if (view.isHidden() || !(view.alpha() > 0)) return;
         const double scale = view.transformScale();
         if (!(std::abs(scale) > 0) || !std::isfinite(scale)) return;
@@ -173,14 +189,20 @@ public:
         cairo_translate(cr_, view.center().x, view.center().y);
         cairo_scale(cr_, scale, scale);
         cairo_translate(cr_, -w / 2, -h / 2);
+        if (clip_ && !touchesClip(view.subtreeExtent(), bounds)) {
+            cairo_restore(cr_);
+            return;
+        }
+        // Whether the view's own drawing (not its subviews') reaches the pixels being drawn.
+        const bool own = !clip_ || touchesClip(view.drawingExtent(), bounds);
 
         const bool group = view.alpha() < 1;
         if (group) cairo_push_group(cr_);
-        const Layer& layer = view.layer();
-        if (!layer.masksToBounds && layer.shadowOpacity > 0 && view.backgroundColor().a > 0) {
+        const Layer& layer = std::as_const(view).layer();
+        if (own && !layer.masksToBounds && layer.shadowOpacity > 0 && view.backgroundColor().a > 0) {
             drawShadow(layer, w, h);
         }
-        if (view.backgroundColor().a > 0) {
+        if (own && view.backgroundColor().a > 0) {
             roundedRect(cr_, 0, 0, w, h, layer.cornerRadius);
             setColor(cr_, view.backgroundColor());
             cairo_fill(cr_);
@@ -190,17 +212,20 @@ public:
             roundedRect(cr_, 0, 0, w, h, layer.cornerRadius);
             cairo_clip(cr_);
         }
-        drawContent(view, w, h);
+        if (own) drawContent(view, w, h);
         cairo_save(cr_);
         cairo_translate(cr_, -bounds.x(), -bounds.y());
         for (const auto& sub : view.subviews()) {
             if (sub) drawView(*sub);
         }
-        if (auto* table = dynamic_cast<TableView*>(&view)) drawSeparators(*table);
+        if (auto* table = dynamic_cast<TableView*>(&view); table && own) drawSeparators(*table);
         cairo_restore(cr_);
-        if (auto* scroll = dynamic_cast<ScrollView*>(&view)) drawScrollIndicator(*scroll, w, h);
+        if (auto* scroll = dynamic_cast<ScrollView*>(&view); scroll && own) {
+            // A fading indicator changes with time alone: it asks to be drawn again.
+            if (drawScrollIndicator(*scroll, w, h)) scroll->setNeedsContentDisplay();
+        }
         cairo_restore(cr_);
-        if (layer.borderWidth > 0) {
+        if (own && layer.borderWidth > 0) {
             const double bw = layer.borderWidth;
             roundedRect(cr_, bw / 2, bw / 2, w - bw, h - bw, layer.cornerRadius - bw / 2);
             cairo_set_line_width(cr_, bw);
@@ -215,6 +240,33 @@ public:
     }
 
 private:
+    // Whether `extent` (in the view's bounds coordinates, the current transformation being the
+    // view's content) reaches any of the pixel rectangles being drawn.
+    bool touchesClip(const Rect& extent, const Rect& bounds) const {
+        if (isEmptyRect(extent)) return false;
+        double xs[4] = {extent.minX() - bounds.x(), extent.maxX() - bounds.x(), extent.minX() - bounds.x(),
+                        extent.maxX() - bounds.x()};
+        double ys[4] = {extent.minY() - bounds.y(), extent.minY() - bounds.y(), extent.maxY() - bounds.y(),
+                        extent.maxY() - bounds.y()};
+        for (int i = 0; i < 4; ++i) cairo_user_to_device(cr_, &xs[i], &ys[i]);
+        const double x0 = *std::min_element(xs, xs + 4), x1 = *std::max_element(xs, xs + 4);
+        const double y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4);
+        for (const PixelRect& r : *clip_)
+            if (x0 < r.x + r.width && r.x < x1 && y0 < r.y + r.height && r.y < y1) return true;
+        return false;
+    }
+
+    // Records what the view drew beyond its bounds (`ink`, in its content's coordinates), so
+    // that a change to it marks that too. A partial drawing whose view now reaches further
+    // than before cannot have cleared what it reaches: it fails, and is made whole instead.
+    void drewInk(View& view, Rect ink, double w, double h) {
+        const Rect bounds = view.bounds();
+        Rect overflow;
+        if (!contains(Rect(0, 0, w, h), ink)) overflow = Rect(ink.x() + bounds.x(), ink.y() + bounds.y(), ink.width(), ink.height());
+        if (clip_ && !(overflow == view.drawnOverflow()) && !contains(view.drawingExtent(), overflow)) failed_ = true;
+        view.setDrawnOverflow(overflow);
+    }
+
     void drawContent(View& view, double w, double h) {
         if (auto* label = dynamic_cast<Label*>(&view)) {
             drawLabel(*label, w, h);
@@ -291,8 +343,17 @@ private:
         if (sw > 0 && sh > 0) {
             cairo_surface_flush(canvas_);
             const int box = std::max(1, static_cast<int>(std::lround(6 * deviceScale(cr_) / kDown)));
-            cairo_surface_t* blurred = cachedBlur(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
-                                                  static_cast<int>(y1), box);
+            cairo_surface_t* blurred =
+                clip_ ? unchangedBlur(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                                      static_cast<int>(y1), box)
+                      : cachedBlur(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                                   static_cast<int>(y1), box);
+            if (clip_ && !blurred) {
+                // What lies under the blur changed: only a whole drawing can blur it again.
+                failed_ = true;
+                cairo_restore(cr_);
+                return;
+            }
             if (!blurred) {
                 CairoSurface small(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh));
                 if (cairo_surface_status(small.s) == CAIRO_STATUS_SUCCESS) {
@@ -398,6 +459,31 @@ private:
         return nullptr;
     }
 
+    // For a partial drawing: a new reference to the cached blur of this region when the pixels
+    // just drawn under it, within the rectangles being drawn, are those it was made from (the
+    // rest of the canvas is the last drawing's, unchanged); otherwise nothing.
+    cairo_surface_t* unchangedBlur(int x0, int y0, int x1, int y1, int box) const {
+        const BlurCache& cache = blurCache();
+        const int stride = cairo_image_surface_get_stride(canvas_);
+        if (!cache.blurred || cache.x0 != x0 || cache.y0 != y0 || cache.x1 != x1 || cache.y1 != y1 ||
+            cache.box != box || cache.stride != stride)
+            return nullptr;
+        const unsigned char* data = cairo_image_surface_get_data(canvas_);
+        const size_t row = static_cast<size_t>(x1 - x0) * 4;
+        for (const PixelRect& r : *clip_) {
+            const int rx0 = std::max(r.x, x0), rx1 = std::min(r.x + r.width, x1);
+            const int ry0 = std::max(r.y, y0), ry1 = std::min(r.y + r.height, y1);
+            if (rx0 >= rx1 || ry0 >= ry1) continue;
+            const size_t length = static_cast<size_t>(rx1 - rx0) * 4;
+            for (int y = ry0; y < ry1; ++y) {
+                const unsigned char* was = &cache.source[row * static_cast<size_t>(y - y0) + static_cast<size_t>(rx0 - x0) * 4];
+                if (std::memcmp(was, data + static_cast<size_t>(y) * stride + static_cast<size_t>(rx0) * 4, length) != 0)
+                    return nullptr;
+            }
+        }
+        return cairo_surface_reference(cache.blurred);
+    }
+
     // Keeps `blurred` as the blur of the region cachedBlur last remembered; answers a new
     // reference to it.
     static cairo_surface_t* keepBlur(cairo_surface_t* blurred) {
@@ -407,19 +493,29 @@ private:
         return cairo_surface_reference(blurred);
     }
 
-    void drawLabel(const Label& label, double w, double h) {
-        if (label.text().empty()) return;
+    void drawLabel(Label& label, double w, double h) {
+        if (label.text().empty()) {
+            drewInk(label, Rect(0, 0, w, h), w, h);
+            return;
+        }
         const Font font(label.font().name, label.font().size);
         const int fit = static_cast<int>(std::clamp(std::floor((h + 0.01) / font.lineHeight()), 1.0, 100000.0));
         const int lines = label.numberOfLines() == 0 ? fit : std::min(label.numberOfLines(), fit);
         const bool ellipsis = label.lineBreakMode() != LineBreakMode::clip;
         const TextLayout layout = TextPainter::layout(label.text(), font, w, lines, ellipsis);
         // Labels centre their text vertically.
-        TextPainter::draw(cr_, layout, 0, (h - layout.height()) / 2, w, label.textAlignment(),
-                          label.textColor());
+        const double top = (h - layout.height()) / 2;
+        TextPainter::draw(cr_, layout, 0, top, w, label.textAlignment(), label.textColor());
+        double left = 0, right = w;
+        for (const detail::TextLine& line : layout.lines) {
+            const double x = TextPainter::alignedLeft(line.width, line.rightToLeft, 0, w, label.textAlignment());
+            left = std::min(left, x);
+            right = std::max(right, x + line.width);
+        }
+        drewInk(label, Rect(left, std::min(top, 0.0), right - left, std::max(top + layout.height(), h) - std::min(top, 0.0)), w, h);
     }
 
-    void drawButton(const Button& button, double w, double h) {
+    void drawButton(Button& button, double w, double h) {
         double alpha = 1;
         if (!button.isEnabled()) alpha = 0.35;
         else if (button.isHighlighted()) alpha = 0.3;
@@ -438,7 +534,10 @@ private:
             }
         } else {
             const std::string title = button.currentTitle();
-            if (title.empty()) return;
+            if (title.empty()) {
+                drewInk(button, Rect(0, 0, w, h), w, h);
+                return;
+            }
             const Font font(button.titleFont().name, button.titleFont().size);
             pieces.push_back({TextPainter::layout(title, font, w, 1), button.currentTitleColor(),
                               false, font.pointSize()});
@@ -457,6 +556,10 @@ private:
         case ContentHorizontalAlignment::fill: break;
         }
         const double y = (h - lineHeight) / 2 + baseline;
+        const double inkTop = std::min((h - lineHeight) / 2, 0.0);
+        drewInk(button, Rect(std::min(x, 0.0), inkTop, std::max(x + total, w) - std::min(x, 0.0),
+                             std::max((h + lineHeight) / 2 + lineHeight * 0.25, h) - inkTop),
+                w, h);
         for (const Piece& p : pieces) {
             if (p.layout.lines.empty()) continue;
             const detail::TextLine& line = p.layout.lines.front();
@@ -641,11 +744,12 @@ private:
 
     // The vertical indicator shows while the content moves and shortly after (fading), and
     // when the view flashes it, while the content is taller than the view.
-    void drawScrollIndicator(const ScrollView& view, double w, double h) {
+    // Answers whether it drew the indicator.
+    bool drawScrollIndicator(const ScrollView& view, double w, double h) {
         const double content = view.contentSize().height;
         const double opacity = view.scrollIndicatorOpacity();
         if (!view.showsVerticalScrollIndicator() || opacity <= 0 || content <= h || h <= 12) {
-            return;
+            return false;
         }
         const double track = h - 6;
         const double length = std::max(track * h / content, 36.0);
@@ -654,10 +758,13 @@ private:
         roundedRect(cr_, w - 6, 3 + (track - length) * fraction, 3, length, 1.5);
         cairo_set_source_rgba(cr_, 0, 0, 0, 0.35 * opacity);
         cairo_fill(cr_);
+        return true;
     }
 
     cairo_t* cr_;
     cairo_surface_t* canvas_;
+    const std::vector<PixelRect>* clip_;
+    bool failed_ = false;
 };
 
 
@@ -703,7 +810,93 @@ cairo_surface_t* draw(View& root, double scale, Canvas* into = nullptr) {
     return canvas;
 }
 
+// Draws the rectangles `clip` of the tree again on `into`, which holds the tree's last drawing
+// at this scale. Answers false when that cannot be done exactly; `into` is then to be drawn
+// whole.
+bool drawPartly(View& root, double scale, Canvas& into, const std::vector<PixelRect>& clip) {
+    CairoSurface canvas(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(into.pixels.data()),
+                                                            CAIRO_FORMAT_ARGB32, into.width, into.height, into.width * 4));
+    if (cairo_surface_status(canvas.s) != CAIRO_STATUS_SUCCESS) return false;
+    bool ok = false;
+    {
+        CairoContext context(canvas.s);
+        for (const PixelRect& r : clip) cairo_rectangle(context.cr, r.x, r.y, r.width, r.height);
+        cairo_clip(context.cr);
+        cairo_set_source_rgb(context.cr, 0, 0, 0);
+        cairo_paint(context.cr);
+        cairo_scale(context.cr, scale, scale);
+        cairo_translate(context.cr, -root.frame().x(), -root.frame().y());
+        TreePainter painter(context.cr, canvas.s, &clip);
+        painter.drawView(root);
+        ok = !painter.failed();
+    }
+    cairo_surface_flush(canvas.s);
+    return ok;
+}
+
+// The damaged rectangles (in the root's coordinates) as pixel rectangles of the canvas, a
+// pixel wider each way, and joined where they overlap.
+std::vector<PixelRect> damagedPixels(const std::vector<Rect>& damage, const View& root, double scale, int width,
+                                     int height) {
+    const Rect b = root.bounds();
+    std::vector<PixelRect> out;
+    for (const Rect& r : damage) {
+        const int x0 = std::max(0, static_cast<int>(std::floor((r.minX() - b.x()) * scale)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor((r.minY() - b.y()) * scale)) - 1);
+        const int x1 = std::min(width, static_cast<int>(std::ceil((r.maxX() - b.x()) * scale)) + 1);
+        const int y1 = std::min(height, static_cast<int>(std::ceil((r.maxY() - b.y()) * scale)) + 1);
+        if (x1 <= x0 || y1 <= y0) continue;
+        PixelRect p{x0, y0, x1 - x0, y1 - y0};
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (auto it = out.begin(); it != out.end(); ++it) {
+                if (it->x < p.x + p.width && p.x < it->x + it->width && it->y < p.y + p.height && p.y < it->y + it->height) {
+                    const int nx = std::min(p.x, it->x), ny = std::min(p.y, it->y);
+                    p = PixelRect{nx, ny, std::max(p.x + p.width, it->x + it->width) - nx,
+                                  std::max(p.y + p.height, it->y + it->height) - ny};
+                    out.erase(it);
+                    joined = true;
+                    break;
+                }
+            }
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
 }  // namespace
+
+FrameRenderer::FrameRenderer(View& root, double scale) : root_(root), scale_(scale) {
+    root_.collectDamage();
+}
+
+std::vector<PixelRect> FrameRenderer::drawWhole() {
+    cairo_surface_destroy(draw(root_, scale_, &canvas_));
+    whole_ = false;
+    drawnX_ = root_.bounds().x();
+    drawnY_ = root_.bounds().y();
+    drawnWidth_ = root_.bounds().width();
+    drawnHeight_ = root_.bounds().height();
+    return {PixelRect{0, 0, canvas_.width, canvas_.height}};
+}
+
+std::vector<PixelRect> FrameRenderer::update() {
+    root_.layoutIfNeeded();
+    const std::vector<Rect> damage = root_.takeDamage();
+    const Rect b = root_.bounds();
+    if (whole_ || b.x() != drawnX_ || b.y() != drawnY_ || b.width() != drawnWidth_ || b.height() != drawnHeight_ ||
+        root_.transformScale() != 1 || canvas_.pixels.empty())
+        return drawWhole();
+    if (damage.empty()) return {};
+    const std::vector<PixelRect> rects = damagedPixels(damage, root_, scale_, canvas_.width, canvas_.height);
+    if (rects.empty()) return {};
+    double area = 0;
+    for (const PixelRect& r : rects) area += static_cast<double>(r.width) * r.height;
+    if (area > kWholeShare * canvas_.width * canvas_.height) return drawWhole();
+    if (!drawPartly(root_, scale_, canvas_, rects)) return drawWhole();
+    return rects;
+}
 
 std::shared_ptr<const Image> Renderer::render(View& root, double scale) {
     CairoSurface canvas(draw(root, scale));

@@ -45,6 +45,8 @@ bool Responder::becomeFirstResponder() {
     if (firstResponder == this) return true;  // a handler gave us the focus already
 
     firstResponder = this;
+    // Whether a view is being edited shows (its caret).
+    if (auto* view = dynamic_cast<View*>(this)) view->setNeedsContentDisplay();
     didBeginEditing();
     if (firstResponder == this && wantsKeyboard()) Keyboard::shared().inputDidBecomeFirstResponder();
     return firstResponder == this;
@@ -68,6 +70,7 @@ bool Responder::resign(bool keyboardStays) {
         if (!ok) return false;
     }
     firstResponder = nullptr;
+    if (auto* view = dynamic_cast<View*>(this)) view->setNeedsContentDisplay();
     didEndEditing();
     if (wantsKeyboard() && !keyboardStays && firstResponder == nullptr)
         Keyboard::shared().inputDidResignFirstResponder();

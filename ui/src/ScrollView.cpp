@@ -13,6 +13,7 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
 
 void ScrollView::setContentSize(Size s) {
     contentSize_ = s;
+    setNeedsContentDisplay();
     setContentOffset(contentOffset());
 }
 
@@ -39,6 +40,7 @@ void ScrollView::flashScrollIndicators() {
 void ScrollView::showIndicator() {
     indicatorShown_ = true;
     indicatorShownAt_ = RunLoop::main().now();
+    setNeedsContentDisplay();
 }
 
 double ScrollView::scrollIndicatorOpacity() const {

@@ -9,10 +9,12 @@ Switch::Switch(Rect frame)
 
 void Switch::setOn(bool on, bool) {
     on_ = on;
+    setNeedsContentDisplay();
 }
 
 void Switch::tapped() {
     on_ = !on_;
+    setNeedsContentDisplay();
     sendActions(ControlEvent::valueChanged);
 }
 

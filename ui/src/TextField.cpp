@@ -22,12 +22,14 @@ void TextField::insertText(std::string_view text) {
         if (c != '\n' && c != '\r') clean += c;
     if (clean.empty()) return;
     text_ += clean;
+    setNeedsContentDisplay();
     sendActions(ControlEvent::editingChanged);
 }
 
 void TextField::deleteBackward() {
     if (text_.empty()) return;
     detail::removeLastCharacter(text_);
+    setNeedsContentDisplay();
     sendActions(ControlEvent::editingChanged);
 }
 

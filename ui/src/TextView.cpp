@@ -12,12 +12,14 @@ TextView::TextView(Rect frame) : View(frame) {
 void TextView::insertText(std::string_view text) {
     if (text.empty()) return;
     text_ += text;
+    setNeedsContentDisplay();
     if (delegate_) delegate_->textViewDidChange(*this);
 }
 
 void TextView::deleteBackward() {
     if (text_.empty()) return;
     detail::removeLastCharacter(text_);
+    setNeedsContentDisplay();
     if (delegate_) delegate_->textViewDidChange(*this);
 }
 

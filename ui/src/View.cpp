@@ -20,6 +20,36 @@ Point finite(Point p) {
 Rect finite(Rect r) {
     return Rect(finite(r.origin), Size{finite(r.size.width), finite(r.size.height)});
 }
+
+// Room around a view's bounds for what antialiasing and glyphs reach beyond them.
+constexpr double kDrawingMargin = 4;
+// A root keeps at most this many separate damaged rectangles; beyond, they become one.
+constexpr std::size_t kMaxDamageRects = 8;
+
+bool isEmpty(const Rect& r) {
+    return !(r.size.width > 0) || !(r.size.height > 0);
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    const double x0 = std::min(a.minX(), b.minX());
+    const double y0 = std::min(a.minY(), b.minY());
+    return Rect(x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0);
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const double x0 = std::max(a.minX(), b.minX());
+    const double y0 = std::max(a.minY(), b.minY());
+    const double x1 = std::min(a.maxX(), b.maxX());
+    const double y1 = std::min(a.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+Rect inset(const Rect& r, double d) {
+    return Rect(r.minX() - d, r.minY() - d, std::abs(r.width()) + 2 * d, std::abs(r.height()) + 2 * d);
+}
 }  // namespace
 
 View::View(Rect frame) {
@@ -39,15 +69,24 @@ Rect View::frame() const {
 
 void View::setFrame(Rect frame) {
     frame = finite(frame);
+    if (frame == this->frame()) return;
     const double s = scale_ == 0 ? 1 : scale_;
-    center_ = Point{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+    const Point center{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+    if (!(center == center_)) {
+        setNeedsDisplay();
+        center_ = center;
+        setNeedsDisplay();
+    }
     setBounds(Rect(bounds_.origin, Size{frame.size.width / s, frame.size.height / s}));
 }
 
 void View::setBounds(Rect bounds) {
     bounds = finite(bounds);
+    if (bounds == bounds_) return;
     const Size old = bounds_.size;
+    setNeedsDisplay();
     bounds_ = bounds;
+    setNeedsDisplay();
     if (old == bounds.size) return;
     needsLayout_ = true;
     boundsSizeChanged(old);
@@ -64,15 +103,140 @@ void View::setBounds(Rect bounds) {
 }
 
 void View::setCenter(Point center) {
-    center_ = finite(center);
+    center = finite(center);
+    if (center == center_) return;
+    setNeedsDisplay();
+    center_ = center;
+    setNeedsDisplay();
 }
 
 void View::setTransformScale(double scale) {
-    if (std::isfinite(scale)) scale_ = scale;
+    if (!std::isfinite(scale) || scale == scale_) return;
+    setNeedsDisplay();
+    scale_ = scale;
+    setNeedsDisplay();
 }
 
 void View::setAlpha(double a) {
-    if (!std::isnan(a)) alpha_ = std::clamp(a, 0.0, 1.0);
+    if (std::isnan(a)) return;
+    a = std::clamp(a, 0.0, 1.0);
+    if (a == alpha_) return;
+    alpha_ = a;
+    setNeedsDisplay();
+}
+
+void View::setHidden(bool h) {
+    if (h == hidden_) return;
+    hidden_ = h;
+    setNeedsDisplay();
+}
+
+void View::setBackgroundColor(Color c) {
+    if (c == backgroundColor_) return;
+    backgroundColor_ = c;
+    setNeedsContentDisplay();
+}
+
+void View::setClipsToBounds(bool c) {
+    if (c == layer_.masksToBounds) return;
+    setNeedsDisplay();
+    layer_.masksToBounds = c;
+    setNeedsDisplay();
+}
+
+Layer& View::layer() {
+    setNeedsDisplay();
+    // The caller changes the layer after this returns: the view is marked again, with what it
+    // then draws, when its root's damage is taken.
+    if (View* root = collectingRoot()) root->layerChanges_.push_back(weak_from_this());
+    return layer_;
+}
+
+// --- damage
+
+Rect View::drawingExtent() const {
+    Rect extent = inset(bounds_, kDrawingMargin);
+    if (layer_.shadowOpacity > 0 && !layer_.masksToBounds) {
+        const double radius = std::isfinite(layer_.shadowRadius) ? std::clamp(layer_.shadowRadius, 0.0, 1000.0) : 0;
+        const double pad = std::ceil(radius * 2) + 1 + kDrawingMargin;
+        const double dx = std::isfinite(layer_.shadowOffset.width) ? layer_.shadowOffset.width : 0;
+        const double dy = std::isfinite(layer_.shadowOffset.height) ? layer_.shadowOffset.height : 0;
+        extent = unite(extent, Rect(bounds_.x() + dx - pad, bounds_.y() + dy - pad, bounds_.width() + 2 * pad,
+                                    bounds_.height() + 2 * pad));
+    }
+    if (!isEmpty(overflow_)) extent = unite(extent, inset(overflow_, kDrawingMargin));
+    return extent;
+}
+
+Rect View::rectToParent(Rect r) const {
+    const Point a = toParent(r.origin);
+    const Point b = toParent(Point{r.origin.x + r.size.width, r.origin.y + r.size.height});
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+Rect View::subtreeExtent() const {
+    Rect children;
+    for (const auto& child : subviews_) children = unite(children, child->rectToParent(child->subtreeExtent()));
+    if (layer_.masksToBounds) children = intersect(children, inset(bounds_, kDrawingMargin));
+    return unite(drawingExtent(), children);
+}
+
+// The extents are measured only for a tree whose root collects damage: elsewhere (snapshots,
+// scripted runs) marking costs the walk to the root alone.
+void View::setNeedsDisplay() {
+    if (View* root = collectingRoot()) root->addDamage(toRoot(subtreeExtent()));
+}
+
+void View::setNeedsContentDisplay() {
+    if (View* root = collectingRoot()) root->addDamage(toRoot(drawingExtent()));
+}
+
+View* View::collectingRoot() {
+    View* root = this;
+    while (root->superview_) root = root->superview_;
+    return root->collectsDamage_ ? root : nullptr;
+}
+
+Rect View::toRoot(Rect r) const {
+    for (const View* v = this; v->superview_; v = v->superview_) r = v->rectToParent(r);
+    return r;
+}
+
+void View::addDamage(Rect r) {
+    r = finite(r);
+    if (isEmpty(r)) return;
+    // Join with every rectangle it touches, until it touches none.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto it = damage_.begin(); it != damage_.end(); ++it) {
+            if (it->intersects(r)) {
+                r = unite(r, *it);
+                damage_.erase(it);
+                joined = true;
+                break;
+            }
+        }
+    }
+    damage_.push_back(r);
+    if (damage_.size() > kMaxDamageRects) {
+        Rect all;
+        for (const Rect& d : damage_) all = unite(all, d);
+        damage_.assign(1, all);
+    }
+}
+
+void View::collectDamage() {
+    collectsDamage_ = true;
+}
+
+std::vector<Rect> View::takeDamage() {
+    auto changed = std::move(layerChanges_);
+    layerChanges_.clear();
+    for (const auto& weak : changed)
+        if (const auto view = weak.lock()) view->setNeedsDisplay();
+    std::vector<Rect> out = std::move(damage_);
+    damage_.clear();
+    return out;
 }
 
 Point View::toParent(Point p) const {
@@ -130,6 +294,9 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
     index = std::min(index, subviews_.size());
     view->superview_ = this;
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
+    view->damage_.clear();
+    view->layerChanges_.clear();
+    view->setNeedsDisplay();
     Window* newWindow = window();
     if (newWindow != oldWindow) view->notifyWindowChange(newWindow);
 }
@@ -140,6 +307,7 @@ void View::detachChild(View* child) {
     if (it == subviews_.end()) return;
     // Keep the child alive through the detachment even if we held the last reference.
     std::shared_ptr<View> keep = *it;
+    child->setNeedsDisplay();
     subviews_.erase(it);
     child->superview_ = nullptr;
 }
@@ -151,6 +319,7 @@ void View::bringSubviewToFront(View* view) {
     std::shared_ptr<View> keep = *it;
     subviews_.erase(it);
     subviews_.push_back(std::move(keep));
+    view->setNeedsDisplay();
 }
 
 void View::removeFromSuperview() {

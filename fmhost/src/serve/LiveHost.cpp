@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <ostream>
@@ -24,7 +25,6 @@
 #include "fmx/Engine.h"
 #include "serve/Backdrop.h"
 #include "serve/CalculationQueue.h"
-#include "serve/FrameDiff.h"
 #include "serve/InterruptWatcher.h"
 #include "serve/LiveServer.h"
 #include "serve/Recorder.h"
@@ -167,38 +167,33 @@ private:
     std::size_t scriptLeft_;
 };
 
-// Canvases of the screen's size, handed back when the last holder lets go, so that drawing a
-// frame does not allocate (and fault in) a new 12 MB canvas each time. Any thread.
-class CanvasPool : public std::enable_shared_from_this<CanvasPool> {
-public:
-    std::shared_ptr<ui::Canvas> take() {
-        std::unique_ptr<ui::Canvas> canvas;
-        {
-            std::lock_guard lock(mutex_);
-            if (!free_.empty()) {
-                canvas = std::move(free_.back());
-                free_.pop_back();
-            }
-        }
-        if (!canvas) canvas = std::make_unique<ui::Canvas>();
-        return std::shared_ptr<ui::Canvas>(canvas.release(), [pool = shared_from_this()](ui::Canvas* c) {
-            std::lock_guard lock(pool->mutex_);
-            if (pool->free_.size() < kKept) pool->free_.emplace_back(c);
-            else delete c;
-        });
-    }
-
-private:
-    static constexpr std::size_t kKept = 4;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<ui::Canvas>> free_;
+// A part of the screen drawn again: where it is, and its pixels.
+struct Region {
+    ui::PixelRect at;
+    ui::Canvas pixels;
 };
 
-// Turns the main thread's drawings of the screen into frames for the page on a thread of its
-// own, so that comparing and encoding never hold input back: the main thread hands over its
-// newest drawing (replacing one not yet taken), and this thread compares it with the last one
-// published, encodes only the parts that changed, and publishes them; an unchanged screen
-// sends nothing.
+// The regions of the screen drawn again, each with a copy of its pixels. Main thread.
+std::vector<Region> copyRegions(const ui::Canvas& screen, const std::vector<ui::PixelRect>& rects) {
+    std::vector<Region> out;
+    for (const ui::PixelRect& r : rects) {
+        Region region{r, ui::Canvas{r.width, r.height, {}}};
+        region.pixels.pixels.resize(static_cast<std::size_t>(r.width) * r.height);
+        for (int y = 0; y < r.height; ++y)
+            std::memcpy(&region.pixels.pixels[static_cast<std::size_t>(y) * r.width],
+                        &screen.pixels[static_cast<std::size_t>(r.y + y) * screen.width + r.x],
+                        static_cast<std::size_t>(r.width) * 4);
+        out.push_back(std::move(region));
+    }
+    return out;
+}
+
+// Turns the parts of the screen the main thread drew again into frames for the page, on a
+// thread of its own, so that encoding never holds input back. The main thread hands over
+// copies of the redrawn regions (added to those not yet taken); this thread encodes each and
+// publishes them with a whole picture of the screen for pages that connect later. It keeps two
+// such pictures, one published and one brought up to date for the next frame, so that neither
+// is copied whole for a small change.
 class FramePublisher {
 public:
     explicit FramePublisher(LiveServer& server) : server_(server), thread_([this] { run(); }) {}
@@ -213,10 +208,23 @@ public:
     FramePublisher(const FramePublisher&) = delete;
     FramePublisher& operator=(const FramePublisher&) = delete;
 
-    void offer(std::shared_ptr<const ui::Canvas> screen, std::optional<LiveServer::Area> keyboard) {
+    // Regions of `screen` drawn again (none when only the keyboard moved).
+    void offer(const ui::Canvas& screen, const std::vector<ui::PixelRect>& rects,
+               std::optional<LiveServer::Area> keyboard) {
+        std::vector<Region> regions = copyRegions(screen, rects);
         {
             std::lock_guard lock(mutex_);
-            next_ = std::move(screen);
+            std::size_t pending = 0;
+            for (const Region& r : next_) pending += r.pixels.pixels.size();
+            for (const Region& r : regions) pending += r.pixels.pixels.size();
+            // Behind by more than a screen: one copy of the whole screen replaces the backlog.
+            if (pending > screen.pixels.size() && !(rects.size() == 1 && rects.front() == whole(screen))) {
+                next_.clear();
+                regions = copyRegions(screen, {whole(screen)});
+            }
+            for (Region& r : regions) next_.push_back(std::move(r));
+            nextWidth_ = screen.width;
+            nextHeight_ = screen.height;
             nextKeyboard_ = keyboard;
             waiting_ = true;
         }
@@ -224,37 +232,65 @@ public:
     }
 
 private:
+    static ui::PixelRect whole(const ui::Canvas& c) { return ui::PixelRect{0, 0, c.width, c.height}; }
+
     static bool same(const std::optional<LiveServer::Area>& a, const std::optional<LiveServer::Area>& b) {
         if (!a || !b) return !a && !b;
         return a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height;
     }
 
+    static void paste(ui::Canvas& into, const ui::PixelRect& at, const std::uint32_t* from, int fromWidth) {
+        for (int y = 0; y < at.height; ++y)
+            std::memcpy(&into.pixels[static_cast<std::size_t>(at.y + y) * into.width + at.x],
+                        from + static_cast<std::size_t>(y) * fromWidth, static_cast<std::size_t>(at.width) * 4);
+    }
+
     void run() {
-        auto last = std::make_shared<const ui::Canvas>();
+        std::shared_ptr<ui::Canvas> front, back;
+        std::vector<ui::PixelRect> backMissing;  // drawn into front but not yet into back
         std::optional<LiveServer::Area> lastKeyboard;
         while (true) {
-            std::shared_ptr<const ui::Canvas> current;
+            std::vector<Region> regions;
             std::optional<LiveServer::Area> keyboard;
+            int width = 0, height = 0;
             {
                 std::unique_lock lock(mutex_);
                 ready_.wait(lock, [this] { return done_ || waiting_; });
                 if (done_) return;
-                current = std::move(next_);
+                regions = std::move(next_);
+                next_.clear();
                 keyboard = nextKeyboard_;
+                width = nextWidth_;
+                height = nextHeight_;
                 waiting_ = false;
             }
-            const std::vector<PixelRect> changes = FrameDiff::changes(*last, *current);
-            if (changes.empty() && same(keyboard, lastKeyboard)) continue;
+            if (regions.empty() && same(keyboard, lastKeyboard)) continue;
             std::vector<LiveServer::Patch> patches;
             try {
-                for (const PixelRect& r : changes)
-                    patches.push_back({r.x, r.y, r.width, r.height,
-                                       ui::PngEncoder::encode(*current, r.x, r.y, r.width, r.height)});
+                for (const Region& r : regions)
+                    patches.push_back({r.at.x, r.at.y, r.at.width, r.at.height, ui::PngEncoder::encode(r.pixels)});
             } catch (const ui::RenderError&) {
                 continue;
             }
-            server_.publishFrame(current, std::move(patches), keyboard);
-            last = std::move(current);
+            // The next picture: the back one brought level with the front one, or a new one
+            // (the first, one of another size, or one a page is still being sent).
+            const bool sized = back && back->width == width && back->height == height;
+            if (!sized || back.use_count() > 1 || !front || front->width != width || front->height != height) {
+                back = front && front->width == width && front->height == height
+                           ? std::make_shared<ui::Canvas>(*front)
+                           : std::make_shared<ui::Canvas>(ui::Canvas{
+                                 width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0xFF000000u)});
+            } else {
+                for (const ui::PixelRect& r : backMissing)
+                    paste(*back, r, &front->pixels[static_cast<std::size_t>(r.y) * front->width + r.x], front->width);
+            }
+            backMissing.clear();
+            for (const Region& r : regions) {
+                paste(*back, r.at, r.pixels.pixels.data(), r.pixels.width);
+                backMissing.push_back(r.at);
+            }
+            server_.publishFrame(back, std::move(patches), keyboard);
+            std::swap(front, back);
             lastKeyboard = keyboard;
         }
     }
@@ -262,7 +298,9 @@ private:
     LiveServer& server_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::shared_ptr<const ui::Canvas> next_;
+    std::vector<Region> next_;
+    int nextWidth_ = 0;
+    int nextHeight_ = 0;
     std::optional<LiveServer::Area> nextKeyboard_;
     bool waiting_ = false;
     bool done_ = false;
@@ -297,9 +335,11 @@ void deliver(ui::Window* window, const PageEvent& event, Recorder& recorder) {
     const ui::Point at(event.x, event.y);
     switch (event.kind) {
     case PageEvent::Kind::touchBegan:
+        recorder.touching(at);
         if (window) window->sendTouch(ui::TouchPhase::began, at);
         break;
     case PageEvent::Kind::touchMoved:
+        recorder.moving(at);
         if (window) window->sendTouch(ui::TouchPhase::moved, at);
         break;
     case PageEvent::Kind::touchEnded:
@@ -314,9 +354,11 @@ void deliver(ui::Window* window, const PageEvent& event, Recorder& recorder) {
         break;
     case PageEvent::Kind::text:
         ui::Keyboard::shared().type(event.text);
+        recorder.typed();
         break;
     case PageEvent::Kind::backspace:
         ui::Keyboard::shared().deleteBackward();
+        recorder.typed();
         break;
     case PageEvent::Kind::returnKey:
         recorder.returning();
@@ -493,8 +535,9 @@ int LiveHost::run(const std::vector<Statement>& statements) {
 
     // The main thread: the toolkit's work, the page's input, and the pictures of the screen.
     ui::View& root = window ? static_cast<ui::View&>(*window) : *blank;
-    const auto canvases = std::make_shared<CanvasPool>();
+    ui::FrameRenderer pictures(root, kScale);
     FramePublisher frames(server);
+    std::optional<LiveServer::Area> lastKeyboard;
     double lastRender = -kFrameInterval;
     bool dirty = true;
     bool renderFailed = false;
@@ -513,6 +556,8 @@ int LiveHost::run(const std::vector<Statement>& statements) {
             break;
         }
         const double sinceRender = loop.now() - lastRender;
+        // Damage left over from a drawing (an indicator still fading) asks for the next frame.
+        if (root.hasDamage()) dirty = true;
         loop.waitForWork(dirty ? std::max(0.0, kFrameInterval - sinceRender) : 0.1);
         if (loop.runUntilIdle() > 0) dirty = true;
 
@@ -529,6 +574,7 @@ int LiveHost::run(const std::vector<Statement>& statements) {
                 }
             });
         }
+        if (nowPresented && nowPresented != presented) recorder->dialogShown();
         presented = nowPresented;
 
         // A screen chosen on the page: taken while no dialog is open, so the next one opens on it.
@@ -575,9 +621,14 @@ int LiveHost::run(const std::vector<Statement>& statements) {
                 std::optional<LiveServer::Area> keyboard;
                 if (auto frame = ui::Keyboard::shared().frame())
                     keyboard = LiveServer::Area{frame->x(), frame->y(), frame->width(), frame->height()};
-                const std::shared_ptr<ui::Canvas> canvas = canvases->take();
-                ui::Renderer::renderCanvas(root, kScale, *canvas);
-                frames.offer(canvas, keyboard);
+                // Only what the views marked is drawn again, and only that is sent.
+                const std::vector<ui::PixelRect> redrawn = pictures.update();
+                const bool keyboardMoved =
+                    keyboard.has_value() != lastKeyboard.has_value() ||
+                    (keyboard && (keyboard->x != lastKeyboard->x || keyboard->y != lastKeyboard->y ||
+                                  keyboard->width != lastKeyboard->width || keyboard->height != lastKeyboard->height));
+                if (!redrawn.empty() || keyboardMoved) frames.offer(pictures.canvas(), redrawn, keyboard);
+                lastKeyboard = keyboard;
             } catch (const ui::RenderError& e) {
                 if (!renderFailed) output.message(std::string("cannot draw the screen: ") + e.what());
                 renderFailed = true;

@@ -1,5 +1,8 @@
 #include "serve/Recorder.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "ui/AlertController.h"
@@ -7,6 +10,7 @@
 #include "ui/Inspection.h"
 #include "ui/Label.h"
 #include "ui/Responder.h"
+#include "ui/ScrollView.h"
 #include "ui/TableViewCell.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
@@ -67,6 +71,8 @@ void Recorder::start() {
     expected_.clear();
     editing_ = nullptr;
     openMenu_.clear();
+    pendingType_.clear();
+    typingWait_.clear();
 }
 
 Recorder::Recording Recorder::stop() {
@@ -82,18 +88,86 @@ bool Recorder::recording() const {
 
 void Recorder::add(std::string action) { actions_.push_back(std::move(action)); }
 
+double Recorder::now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Recorder::pause() {
+    if (lastActionAt_ < 0) return {};
+    const double at = now();
+    const double beyond = at - lastActionAt_ - kThink;
+    lastActionAt_ = at;
+    if (beyond < kShortestWait) return {};
+    // Rounded down, so that a replay acts before a time-out the person beat.
+    char text[32];
+    std::snprintf(text, sizeof text, "@wait %.1f", std::floor(beyond * 10) / 10);
+    return text;
+}
+
+void Recorder::addTimed(std::string action) {
+    if (std::string wait = pause(); !wait.empty()) add(std::move(wait));
+    add(std::move(action));
+}
+
 void Recorder::flushTyping() {
-    if (!editing_) return;
-    // The section of a text field or area gives its input's text as its value.
-    if (auto text = editing_->inspect().value; text && *text != editingStart_) {
-        add("@type " + literal(editingTitle_) + " " + literal(*text));
-        editingStart_ = *text;
+    if (pendingType_.empty()) return;
+    if (!typingWait_.empty()) add(std::move(typingWait_));
+    add(std::move(pendingType_));
+    pendingType_.clear();
+    typingWait_.clear();
+}
+
+void Recorder::touching(ui::Point point) {
+    std::lock_guard lock(mutex_);
+    touchStart_ = point;
+    dragged_ = false;
+}
+
+void Recorder::moving(ui::Point point) {
+    std::lock_guard lock(mutex_);
+    if (std::hypot(point.x - touchStart_.x, point.y - touchStart_.y) >= ui::ScrollView::kDragThreshold) dragged_ = true;
+}
+
+void Recorder::dialogShown() {
+    std::lock_guard lock(mutex_);
+    lastActionAt_ = now();
+}
+
+void Recorder::typed() {
+    std::lock_guard lock(mutex_);
+    if (!recording_) return;
+    // The input being edited may have taken the focus without a tap (the first input of a
+    // dialog, or the next one after Return): its section is the nearest that describes itself.
+    ui::View* section = nullptr;
+    ui::Inspection about;
+    for (auto* v = dynamic_cast<ui::View*>(ui::Responder::current()); v; v = v->superview()) {
+        about = v->inspect();
+        if (!about.empty()) {
+            section = v;
+            break;
+        }
     }
+    if (!section || (about.className != "CustomTextField" && about.className != "CustomTextArea")) return;
+    if (section != editing_) {
+        flushTyping();
+        editing_ = section;
+        editingTitle_ = role(about, "title");
+        editingStart_.clear();
+    }
+    // The section of a text field or area gives its input's text as its value.
+    const std::string text = about.value.value_or("");
+    if (text == editingStart_) {
+        pendingType_.clear();
+        return;
+    }
+    if (pendingType_.empty()) typingWait_ = pause();
+    else lastActionAt_ = now();
+    pendingType_ = "@type " + literal(editingTitle_) + " " + literal(text);
 }
 
 void Recorder::tapping(ui::Window& window, ui::Point point) {
     std::lock_guard lock(mutex_);
-    if (!recording_) return;
+    if (!recording_ || dragged_) return;
     ui::ViewController* top = window.topViewController();
     // Only what the person does to a dialog (or its alert) is an action.
     if (!top || top == window.rootViewController().get()) return;
@@ -102,7 +176,7 @@ void Recorder::tapping(ui::Window& window, ui::Point point) {
         for (ui::View* v = hit; v; v = v->superview())
             if (dynamic_cast<ui::Button*>(v)) {
                 flushTyping();
-                add("@alert " + literal(shownText(*v).value_or("")));
+                addTimed("@alert " + literal(shownText(*v).value_or("")));
                 return;
             }
         (void)alert;
@@ -134,22 +208,22 @@ void Recorder::tapping(ui::Window& window, ui::Point point) {
     flushTyping();
     editing_ = nullptr;
     if (kind == "CustomCheckbox") {
-        add("@toggle " + literal(role(about, "description")));
+        addTimed("@toggle " + literal(role(about, "description")));
     } else if (kind == "CustomRadioButton") {
-        add("@tap " + literal(role(about, "description")));
+        addTimed("@tap " + literal(role(about, "description")));
     } else if (kind == "CustomMenu") {
         openMenu_ = role(about, "title");
         return;
     } else if (kind == "CustomList") {
-        if (target) add("@select " + literal(role(about, "title")) + " " + literal(shownText(*target).value_or("")));
+        if (target) addTimed("@select " + literal(role(about, "title")) + " " + literal(shownText(*target).value_or("")));
     } else if (target) {
         const std::string text = withoutLeadingSpaces(shownText(*target).value_or(""));
-        if (!openMenu_.empty()) add("@select " + literal(openMenu_) + " " + literal(text));
-        else add("@tap " + literal(text));
+        if (!openMenu_.empty()) addTimed("@select " + literal(openMenu_) + " " + literal(text));
+        else addTimed("@tap " + literal(text));
     } else if (!kind.empty() || hit != &top->view()) {
-        add("@tapPanel");
+        addTimed("@tapPanel");
     } else {
-        add("@tapOutside");
+        addTimed("@tapOutside");
     }
     openMenu_.clear();
 }
@@ -158,12 +232,16 @@ void Recorder::returning() {
     std::lock_guard lock(mutex_);
     if (!recording_ || !editing_) return;
     flushTyping();
-    add("@return");
+    addTimed("@return");
 }
 
 void Recorder::finished(const std::string& source, const std::string& jsonLine) {
     std::lock_guard lock(mutex_);
     if (!recording_) return;
+    // Text typed into a dialog that closed by itself, and the pause before it closed.
+    flushTyping();
+    if (std::string wait = pause(); !wait.empty()) add(std::move(wait));
+    lastActionAt_ = -1;
     for (const std::string& action : actions_) script_ += action + "\n";
     actions_.clear();
     editing_ = nullptr;

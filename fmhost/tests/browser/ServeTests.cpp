@@ -1,59 +1,22 @@
-// The live preview's own parts, without a server: what changed between two drawings of the
-// screen, and the bounded queue of calculations typed on the page.
+// The live preview's own parts, without a server: the bounded queue of calculations typed on
+// the page and the recorder (against a small real view tree standing for a dialog's sections).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "serve/CalculationQueue.h"
-#include "serve/FrameDiff.h"
 #include "serve/Recorder.h"
+#include "ui/Application.h"
+#include "ui/Keyboard.h"
+#include "ui/Responder.h"
+#include "ui/RunLoop.h"
+#include "ui/Screen.h"
+#include "ui/TextField.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
 
 namespace {
-
-using fmhost::FrameDiff;
-using fmhost::PixelRect;
-
-ui::Canvas blank(int w, int h) { return ui::Canvas{w, h, std::vector<std::uint32_t>(static_cast<size_t>(w) * h, 0xFF000000u)}; }
-
-void set(ui::Canvas& c, int x, int y) { c.pixels[static_cast<size_t>(y) * c.width + x] = 0xFFFFFFFFu; }
-
-TEST(FrameDiffTest, FindsTheChangedTilesAndNothingElse) {
-    constexpr int T = FrameDiff::kTile;
-    const ui::Canvas before = blank(10 * T + 5, 8 * T + 3);
-    struct Case {
-        const char* what;
-        std::vector<std::pair<int, int>> changed;
-        std::vector<PixelRect> expected;
-    };
-    const std::vector<Case> cases = {
-        {"nothing", {}, {}},
-        {"one pixel", {{T + 1, 2 * T + 5}}, {{T, 2 * T, T, T}}},
-        // Two tiles side by side become one rectangle; a column of tiles one tall one.
-        {"a run", {{3 * T, 0}, {4 * T + 9, T - 1}}, {{3 * T, 0, 2 * T, T}}},
-        {"a column", {{0, 0}, {5, T}, {7, 2 * T + 1}}, {{0, 0, T, 3 * T}}},
-        // The ragged right and bottom edges are cut to the canvas.
-        {"the corner", {{10 * T + 4, 8 * T + 2}}, {{10 * T, 8 * T, 5, 3}}},
-        {"two apart", {{0, 0}, {9 * T, 7 * T}}, {{0, 0, T, T}, {9 * T, 7 * T, T, T}}},
-    };
-    for (const Case& c : cases) {
-        ui::Canvas after = before;
-        for (const auto& [x, y] : c.changed) set(after, x, y);
-        auto got = FrameDiff::changes(before, after);
-        EXPECT_EQ(got, c.expected) << c.what;
-    }
-}
-
-TEST(FrameDiffTest, AScreenOfAnotherSizeOrMostlyChangedIsSentWhole) {
-    const ui::Canvas before = blank(100, 80);
-    EXPECT_EQ(FrameDiff::changes(ui::Canvas{}, before), (std::vector<PixelRect>{{0, 0, 100, 80}}));
-    EXPECT_EQ(FrameDiff::changes(blank(80, 100), before), (std::vector<PixelRect>{{0, 0, 100, 80}}));
-    ui::Canvas after = before;
-    for (int y = 0; y < 80; y += 10)
-        for (int x = 0; x < 100; x += 10) set(after, x, y);
-    EXPECT_EQ(FrameDiff::changes(before, after), (std::vector<PixelRect>{{0, 0, 100, 80}}));
-    EXPECT_TRUE(FrameDiff::changes(before, ui::Canvas{}).empty());
-}
 
 fmhost::Statement statement(std::string source) {
     fmhost::Statement s;
@@ -87,6 +50,63 @@ TEST(RecorderTest, TextsAreWrittenAsTheScriptsLiteralsReadThem) {
         {"", "\"\""},
     };
     for (const auto& [text, literal] : cases) EXPECT_EQ(fmhost::Recorder::literal(text), literal) << text;
+}
+
+// A section of a dialog as the recorder reads it: its class name, one text, and the value of
+// its input when it has one.
+class Section : public ui::View {
+public:
+    Section(std::string kind, std::string role, std::string text, ui::Rect frame)
+        : ui::View(frame), kind_(std::move(kind)), role_(std::move(role)), text_(std::move(text)) {}
+    std::shared_ptr<ui::TextField> input;
+    ui::Inspection inspect() const override {
+        ui::Inspection about{kind_, {{role_, text_}}, std::nullopt, std::nullopt};
+        if (input) about.value = input->text();
+        return about;
+    }
+
+private:
+    std::string kind_, role_, text_;
+};
+
+TEST(RecorderTest, DragsAreNoTapsAndTypingIsKeptWhenTheDialogClosesByItself) {
+    ui::RunLoop::main().clear();
+    ui::RunLoop::main().useVirtualClock();
+    ui::Screen::main().setProfile(ui::ScreenProfile::ipad());
+    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    auto app = std::make_shared<ui::ViewController>();
+    window->setRootViewController(app);
+    window->makeKeyAndVisible();
+    auto dialog = std::make_shared<ui::ViewController>();
+    ASSERT_TRUE(app->present(dialog, false));
+    auto box = std::make_shared<Section>("CustomCheckbox", "description", "Urgent", ui::Rect(100, 100, 300, 40));
+    dialog->view().addSubview(box);
+    auto name = std::make_shared<Section>("CustomTextField", "title", "Name:", ui::Rect(100, 200, 300, 40));
+    name->input = std::make_shared<ui::TextField>(ui::Rect(100, 0, 200, 40));
+    name->addSubview(name->input);
+    dialog->view().addSubview(name);
+
+    fmhost::Recorder recorder;
+    recorder.start();
+    recorder.dialogShown();
+    // A drag that ends over the check box scrolled something: no action. A tap is one.
+    recorder.touching({150, 60});
+    recorder.moving({150, 90});
+    recorder.tapping(*window, {150, 120});
+    recorder.touching({150, 120});
+    recorder.tapping(*window, {150, 120});
+    // The field takes the focus without a tap, the person types, and the dialog closes by itself.
+    ASSERT_TRUE(name->input->becomeFirstResponder());
+    ui::Keyboard::shared().type("Bo");
+    recorder.typed();
+    recorder.finished("Brelka_InputDialog ( \"Check\" )", "{}");
+    EXPECT_EQ(recorder.stop().script,
+              "# Recorded in fmhost serve\n@toggle \"Urgent\"\n@type \"Name:\" \"Bo\"\nBrelka_InputDialog ( \"Check\" )\n");
+
+    name->input->resignFirstResponder();
+    ui::RunLoop::main().runUntilIdle();
+    ui::RunLoop::main().clear();
+    ui::Application::shared().setKeyWindow(nullptr);
 }
 
 }  // namespace

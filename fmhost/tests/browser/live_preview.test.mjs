@@ -349,13 +349,68 @@ test('a recorded session replays with fmhost to the same results', { timeout: 12
     await page.locator('#recorded:not([hidden])').waitFor();
     const recorded = await page.locator('#recordedScript').textContent();
     const expected = await page.locator('#recorded').evaluate(e => e.dataset.expected);
-    assert.match(recorded, /@type "Name:" "Eva \\"E\\" Ek"\n@toggle "Urgent"\n@tap "OK"\n@tap "OK"\nBrelka_InputDialog/);
+    // A slow machine may make a pause long enough to be kept as @wait.
+    const W = '(@wait [0-9.]+\\n)?';
+    assert.match(recorded, new RegExp(`@type "Name:" "Eva \\\\"E\\\\" Ek"\\n${W}@toggle "Urgent"\\n${W}@tap "OK"\\n${W}@tap "OK"\\nBrelka_InputDialog`));
 
     // Replayed by the scripted user, the script prints what the session printed.
     const file = script('recorded.fmscript', recorded);
     const replay = execFileSync(FMHOST, ['--json', '--plugin', PLUGIN, file], { encoding: 'utf8', timeout: STEP_MS });
     assert.equal(replay, expected);
     assert.equal(expected.trim().split('\n').length, 2, expected);
+    await page.close();
+    const { code } = await within(host.exited, 'fmhost serve to end after the page was closed');
+    assert.equal(code, 0, host.stderr);
+  } finally {
+    if (context) await context.close().catch(() => {});
+    if (host.child.exitCode === null) host.child.kill('SIGKILL');
+  }
+});
+
+test('text typed into a dialog that then times out is recorded with the pause, and replays', { timeout: 120000 }, async () => {
+  const CALL = 'Brelka_InputDialog ( "Wait for me" ; "OK" ; "text¶Name:" ; "" )';
+  const { dump, line } = dumpOf('timeout-layout', '', CALL);
+  const [px, py] = dump.panel;
+  const field = dump.sections.find(s => Object.values(s.texts || {}).includes('Name:'));
+  assert.ok(field, `no field in ${line}`);
+  const fieldPoint = { x: px + field.frame[0] + field.frame[2] * 0.75, y: py + field.frame[1] + field.frame[3] / 2 };
+
+  const port = await freePort();
+  const host = serve(port, script('timeout.fmscript', '1\n'));
+  let context;
+  try {
+    await host.ready;
+    const opened = await openBrowser(port);
+    context = opened.context;
+    const page = opened.page;
+    await page.locator('#status', { hasText: 'Ready' }).waitFor();
+    await page.click('#record');
+    await page.locator('#record[aria-pressed="true"]').waitFor();
+    // Long enough that the wait after typing is kept even on a slow machine.
+    await page.fill('#calc', 'Brelka_Set ( "dialog-timeout" ; 8 )');
+    await page.click('#evaluate');
+    await page.locator('#log .line.out', { hasText: /^8$/ }).waitFor();
+    await page.fill('#calc', CALL);
+    await page.click('#evaluate');
+    await page.locator('#status', { hasText: 'A dialog is waiting for you' }).waitFor();
+    await settled(page);
+    const f = await toPage(page, fieldPoint, dump.screen);
+    await page.mouse.click(f.x, f.y);
+    await page.keyboard.type('Bo');
+    // The person waits; the dialog closes by itself.
+    await page.locator('#status', { hasText: 'Ready' }).waitFor({ timeout: STEP_MS });
+    await page.fill('#calc', 'Brelka_Get ( "dialog-button" ) & "/" & Brelka_Get ( "dialog-all-values" ; "/" )');
+    await page.click('#evaluate');
+    await page.locator('#log .line.out', { hasText: /^0\// }).waitFor();
+    await page.click('#record');
+    await page.locator('#recorded:not([hidden])').waitFor();
+    const recorded = await page.locator('#recordedScript').textContent();
+    const expected = await page.locator('#recorded').evaluate(e => e.dataset.expected);
+    assert.match(recorded, /@type "Name:" "Bo"\n@wait [0-9.]+\nBrelka_InputDialog/);
+
+    const file = script('timed-out.fmscript', recorded);
+    const replay = execFileSync(FMHOST, ['--json', '--plugin', PLUGIN, file], { encoding: 'utf8', timeout: STEP_MS });
+    assert.equal(replay, expected);
     await page.close();
     const { code } = await within(host.exited, 'fmhost serve to end after the page was closed');
     assert.equal(code, 0, host.stderr);

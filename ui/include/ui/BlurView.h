@@ -13,7 +13,7 @@ public:
     explicit BlurView(BlurStyle style, Rect frame = {});
 
     BlurStyle style() const { return style_; }
-    void setStyle(BlurStyle s) { style_ = s; }
+    void setStyle(BlurStyle s) { style_ = s; setNeedsContentDisplay(); }
 
 private:
     BlurStyle style_;

@@ -35,9 +35,9 @@ public:
     Color currentTitleColor() const { return titleColor(state()); }
 
     const FontSpec& titleFont() const { return font_; }
-    void setTitleFont(FontSpec f) { font_ = std::move(f); }
+    void setTitleFont(FontSpec f) { font_ = std::move(f); setNeedsContentDisplay(); }
     ContentHorizontalAlignment contentHorizontalAlignment() const { return alignment_; }
-    void setContentHorizontalAlignment(ContentHorizontalAlignment a) { alignment_ = a; }
+    void setContentHorizontalAlignment(ContentHorizontalAlignment a) { alignment_ = a; setNeedsContentDisplay(); }
 
 private:
     template <class T>

@@ -44,11 +44,11 @@ public:
     bool hasActions(ControlEvent event) const;
 
     bool isEnabled() const { return enabled_; }
-    void setEnabled(bool e) { enabled_ = e; }
+    void setEnabled(bool e) { enabled_ = e; setNeedsContentDisplay(); }
     bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool h) { highlighted_ = h; }
+    void setHighlighted(bool h) { highlighted_ = h; setNeedsContentDisplay(); }
     bool isSelected() const { return selected_; }
-    void setSelected(bool s) { selected_ = s; }
+    void setSelected(bool s) { selected_ = s; setNeedsContentDisplay(); }
     // The state bits now in force, for looking up per-state values.
     unsigned state() const;
 

@@ -14,18 +14,18 @@ public:
     explicit Label(Rect frame = {});
 
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text) { text_ = std::move(text); setNeedsContentDisplay(); }
     const FontSpec& font() const { return font_; }
-    void setFont(FontSpec font) { font_ = std::move(font); }
+    void setFont(FontSpec font) { font_ = std::move(font); setNeedsContentDisplay(); }
     Color textColor() const { return textColor_; }
-    void setTextColor(Color c) { textColor_ = c; }
+    void setTextColor(Color c) { textColor_ = c; setNeedsContentDisplay(); }
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    void setTextAlignment(TextAlignment a) { alignment_ = a; setNeedsContentDisplay(); }
     // Maximum number of lines; 0 means as many as the frame holds.
     int numberOfLines() const { return lines_; }
-    void setNumberOfLines(int n) { lines_ = n < 0 ? 0 : n; }
+    void setNumberOfLines(int n) { lines_ = n < 0 ? 0 : n; setNeedsContentDisplay(); }
     LineBreakMode lineBreakMode() const { return lineBreak_; }
-    void setLineBreakMode(LineBreakMode m) { lineBreak_ = m; }
+    void setLineBreakMode(LineBreakMode m) { lineBreak_ = m; setNeedsContentDisplay(); }
 
 private:
     std::string text_;

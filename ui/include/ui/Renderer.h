@@ -6,6 +6,9 @@
 // while they are unchanged, so that redrawing a screen under an open dialog does not blur it
 // again (the picture is the same either way). Shadows follow the view's rounded rectangle.
 // Call it on the main thread, as it reads the view tree.
+//
+// FrameRenderer keeps one tree's picture up to date by drawing again only the rectangles its
+// views marked as damaged: it clips the drawing to them and skips views that lie outside.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,15 @@ struct Canvas {
     std::vector<std::uint32_t> pixels;
 };
 
+// A rectangle of pixels.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
 class Renderer {
 public:
     // Largest canvas, in pixels, and largest side.
@@ -53,6 +65,34 @@ public:
     static void renderCanvas(View& root, double scale, Canvas& into);
     // The same drawing written to a PNG file.
     static void writePng(View& root, const std::filesystem::path& path, double scale = 1);
+};
+
+// The picture of one view tree at one scale, brought up to date by drawing again only what the
+// tree's views marked as changed; the picture is always the one a whole drawing would make.
+// Makes the root collect damage. Main thread; the root must outlive it.
+class FrameRenderer {
+public:
+    FrameRenderer(View& root, double scale);
+
+    // Brings the picture up to date and answers the rectangles drawn again: none when nothing
+    // changed; the whole picture the first time, after the root's size changed, after
+    // invalidate(), when what lies under a blur changed, or when most of it changed.
+    // Throws RenderError.
+    std::vector<PixelRect> update();
+    const Canvas& canvas() const { return canvas_; }
+    // Draws the whole picture at the next update.
+    void invalidate() { whole_ = true; }
+    // Damage beyond this share of the picture draws it whole.
+    static constexpr double kWholeShare = 0.6;
+
+private:
+    std::vector<PixelRect> drawWhole();
+
+    View& root_;
+    double scale_;
+    Canvas canvas_;
+    bool whole_ = true;
+    double drawnX_ = 0, drawnY_ = 0, drawnWidth_ = -1, drawnHeight_ = -1;
 };
 
 }  // namespace ui

@@ -30,7 +30,7 @@ public:
     bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
     void setAlwaysBounceVertical(bool b) { alwaysBounceVertical_ = b; }
     bool showsVerticalScrollIndicator() const { return showsIndicator_; }
-    void setShowsVerticalScrollIndicator(bool s) { showsIndicator_ = s; }
+    void setShowsVerticalScrollIndicator(bool s) { showsIndicator_ = s; setNeedsContentDisplay(); }
     // Shows the scroll indicators briefly (counted, for tests).
     void flashScrollIndicators();
     int scrollIndicatorFlashes() const { return flashes_; }

@@ -15,7 +15,7 @@ public:
     bool isOn() const { return on_; }
     void setOn(bool on, bool animated = false);
     Color onTintColor() const { return onTint_; }
-    void setOnTintColor(Color c) { onTint_ = c; }
+    void setOnTintColor(Color c) { onTint_ = c; setNeedsContentDisplay(); }
 
 protected:
     void tapped() override;

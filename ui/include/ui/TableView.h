@@ -60,9 +60,9 @@ public:
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double h);
     TableSeparatorStyle separatorStyle() const { return separatorStyle_; }
-    void setSeparatorStyle(TableSeparatorStyle s) { separatorStyle_ = s; }
+    void setSeparatorStyle(TableSeparatorStyle s) { separatorStyle_ = s; setNeedsContentDisplay(); }
     Color separatorColor() const { return separatorColor_; }
-    void setSeparatorColor(Color c) { separatorColor_ = c; }
+    void setSeparatorColor(Color c) { separatorColor_ = c; setNeedsContentDisplay(); }
     bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool a) { allowsSelection_ = a; }
 

@@ -34,25 +34,25 @@ public:
 
     const std::string& text() const { return text_; }
     // Replaces the text; sends no event, as on the platform.
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text) { text_ = std::move(text); setNeedsContentDisplay(); }
     // The grey hint shown while the text is empty.
     const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
+    void setPlaceholder(std::string p) { placeholder_ = std::move(p); setNeedsContentDisplay(); }
     bool isSecureTextEntry() const { return secure_; }
-    void setSecureTextEntry(bool s) { secure_ = s; }
+    void setSecureTextEntry(bool s) { secure_ = s; setNeedsContentDisplay(); }
     // The text as drawn: one bullet per character for secure entry.
     std::string displayText() const;
 
     ReturnKeyType returnKeyType() const { return returnKey_; }
     void setReturnKeyType(ReturnKeyType t) { returnKey_ = t; }
     TextBorderStyle borderStyle() const { return border_; }
-    void setBorderStyle(TextBorderStyle s) { border_ = s; }
+    void setBorderStyle(TextBorderStyle s) { border_ = s; setNeedsContentDisplay(); }
     const FontSpec& font() const { return font_; }
-    void setFont(FontSpec f) { font_ = std::move(f); }
+    void setFont(FontSpec f) { font_ = std::move(f); setNeedsContentDisplay(); }
     Color textColor() const { return textColor_; }
-    void setTextColor(Color c) { textColor_ = c; }
+    void setTextColor(Color c) { textColor_ = c; setNeedsContentDisplay(); }
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    void setTextAlignment(TextAlignment a) { alignment_ = a; setNeedsContentDisplay(); }
 
     TextFieldDelegate* delegate() const { return delegate_; }
     void setDelegate(TextFieldDelegate* d) { delegate_ = d; }

@@ -29,13 +29,13 @@ public:
 
     const std::string& text() const { return text_; }
     // Replaces the text; tells the delegate nothing, as on the platform.
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text) { text_ = std::move(text); setNeedsContentDisplay(); }
     const FontSpec& font() const { return font_; }
-    void setFont(FontSpec f) { font_ = std::move(f); }
+    void setFont(FontSpec f) { font_ = std::move(f); setNeedsContentDisplay(); }
     Color textColor() const { return textColor_; }
-    void setTextColor(Color c) { textColor_ = c; }
+    void setTextColor(Color c) { textColor_ = c; setNeedsContentDisplay(); }
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    void setTextAlignment(TextAlignment a) { alignment_ = a; setNeedsContentDisplay(); }
     bool isEditable() const { return editable_; }
     void setEditable(bool e) { editable_ = e; }
     // Space between the frame and the text, as drawn.

@@ -12,6 +12,11 @@
 // Readers of the tree (the renderer, dumps) call layoutIfNeeded() on the root first so that
 // views that lay out lazily (tables) have their subviews in place.
 //
+// Damage: every change that alters what a view draws (its geometry, appearance, subviews, or
+// a subclass's content) marks the rectangle it drew and will draw as needing display, in the
+// tree root's coordinates. Only a root that collects damage (one that a FrameRenderer keeps a
+// picture of) gathers the rectangles; elsewhere marking costs a walk to the root.
+//
 // Thread: main thread only.
 #pragma once
 
@@ -79,16 +84,18 @@ public:
 
     // --- appearance
     Color backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(Color c) { backgroundColor_ = c; }
+    void setBackgroundColor(Color c);
     double alpha() const { return alpha_; }
     void setAlpha(double a);
     bool isHidden() const { return hidden_; }
-    void setHidden(bool h) { hidden_ = h; }
+    void setHidden(bool h);
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool o) { opaque_ = o; }
     bool clipsToBounds() const { return layer_.masksToBounds; }
-    void setClipsToBounds(bool c) { layer_.masksToBounds = c; }
-    Layer& layer() { return layer_; }
+    void setClipsToBounds(bool c);
+    // The layer to change: taking it marks the view and what it encloses as needing display
+    // (its border, corners, shadow and clipping may change).
+    Layer& layer();
     const Layer& layer() const { return layer_; }
     int tag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
@@ -123,6 +130,28 @@ public:
     // views with something to say override it. The default says nothing.
     virtual Inspection inspect() const { return {}; }
 
+    // --- damage
+    // Marks what the view draws, its shadow and its subviews included, as needing display.
+    void setNeedsDisplay();
+    // Marks what the view itself draws (not its subviews) as needing display: for a change of
+    // its own content, such as a text or a highlight.
+    void setNeedsContentDisplay();
+    // Makes this view, as the root of its tree, gather the damage marked in the tree.
+    void collectDamage();
+    // The gathered damage, in this root's coordinates, and cleared; a few rectangles at most
+    // (overlapping or many are joined).
+    std::vector<Rect> takeDamage();
+    bool hasDamage() const { return !damage_.empty(); }
+    // What the view itself may draw, in its own coordinates: its bounds with a margin for
+    // antialiasing, its shadow, and what a renderer last saw it draw beyond them.
+    Rect drawingExtent() const;
+    // What the view and its subviews may draw, in the view's coordinates.
+    Rect subtreeExtent() const;
+    // For renderers: what the view last drew beyond its bounds (text too long for it), or an
+    // empty rectangle.
+    void setDrawnOverflow(Rect r) { overflow_ = r; }
+    Rect drawnOverflow() const { return overflow_; }
+
     // --- layout
     void setNeedsLayout() { needsLayout_ = true; }
     // Runs layoutSubviews where needed, in this view and all descendants.
@@ -144,6 +173,12 @@ private:
     void notifyWindowChange(Window* window);
     Point toParent(Point local) const;
     Point fromParent(Point parent) const;
+    Rect rectToParent(Rect local) const;
+    // The tree's root when it collects damage, else nullptr.
+    View* collectingRoot();
+    // A rectangle in this view's coordinates in the root's.
+    Rect toRoot(Rect r) const;
+    void addDamage(Rect r);
 
     Rect bounds_;
     Point center_;
@@ -159,7 +194,11 @@ private:
     bool interaction_ = true;
     bool needsLayout_ = true;
     int tag_ = 0;
+    bool collectsDamage_ = false;
     Layer layer_;
+    Rect overflow_;
+    std::vector<Rect> damage_;
+    std::vector<std::weak_ptr<View>> layerChanges_;
 };
 
 }  // namespace ui

@@ -2,11 +2,14 @@
 
 #include <optional>
 
+#include "ScreenReader.h"
 #include "ui/AlertController.h"
 #include "ui/Button.h"
 #include "ui/Inspection.h"
 #include "ui/Label.h"
 #include "ui/Responder.h"
+#include "ui/Switch.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
@@ -37,6 +40,39 @@ std::string withoutLeadingSpaces(const std::string& s) {
     return first == std::string::npos ? std::string() : s.substr(first);
 }
 
+// What a section is to the person tapping it, told from the toolkit views it holds: a text
+// input, a switch (a check box), a control named by a label (a radio button: the label's text
+// is what a script taps), a list, or a button showing the section's choice (a pop-up menu).
+struct SectionKind {
+    enum { other, textInput, checkBox, namedControl, list, menu } kind = other;
+    std::string name;  // the naming label's text, for a named control
+};
+
+SectionKind kindOf(ui::View& section) {
+    SectionKind found;
+    std::vector<ui::View*> stack{&section};
+    bool input = false, toggle = false, table = false, choice = false;
+    while (!stack.empty()) {
+        ui::View* v = stack.back();
+        stack.pop_back();
+        input = input || fmhost::ScreenReader::isTextInput(*v);
+        toggle = toggle || dynamic_cast<ui::Switch*>(v);
+        table = table || dynamic_cast<ui::TableView*>(v);
+        choice = choice || (dynamic_cast<ui::Button*>(v) && fmhost::ScreenReader::showsChoice(*v));
+        if (auto* label = dynamic_cast<ui::Label*>(v); label && label->activationTarget() && found.name.empty()) {
+            found.kind = SectionKind::namedControl;
+            found.name = label->text();
+        }
+        if (table) continue;  // a list's rows are its own
+        for (const auto& child : v->subviews()) stack.push_back(child.get());
+    }
+    if (input) found.kind = SectionKind::textInput;
+    else if (toggle) found.kind = SectionKind::checkBox;
+    else if (found.kind == SectionKind::namedControl) return found;
+    else if (table) found.kind = SectionKind::list;
+    else if (choice) found.kind = SectionKind::menu;
+    return found;
+}
 
 }  // namespace
 
@@ -121,8 +157,8 @@ void Recorder::tapping(ui::Window& window, ui::Point point) {
             break;
         }
     }
-    const std::string kind = about.className;
-    if (kind == "CustomTextField" || kind == "CustomTextArea") {
+    const SectionKind kind = section ? kindOf(*section) : SectionKind{};
+    if (kind.kind == SectionKind::textInput) {
         if (editing_ != section) {
             flushTyping();
             editing_ = section;
@@ -133,20 +169,20 @@ void Recorder::tapping(ui::Window& window, ui::Point point) {
     }
     flushTyping();
     editing_ = nullptr;
-    if (kind == "CustomCheckbox") {
+    if (kind.kind == SectionKind::checkBox) {
         add("@toggle " + literal(role(about, "description")));
-    } else if (kind == "CustomRadioButton") {
-        add("@tap " + literal(role(about, "description")));
-    } else if (kind == "CustomMenu") {
+    } else if (kind.kind == SectionKind::namedControl) {
+        add("@tap " + literal(kind.name));
+    } else if (kind.kind == SectionKind::menu) {
         openMenu_ = role(about, "title");
         return;
-    } else if (kind == "CustomList") {
+    } else if (kind.kind == SectionKind::list) {
         if (target) add("@select " + literal(role(about, "title")) + " " + literal(shownText(*target).value_or("")));
     } else if (target) {
         const std::string text = withoutLeadingSpaces(shownText(*target).value_or(""));
         if (!openMenu_.empty()) add("@select " + literal(openMenu_) + " " + literal(text));
         else add("@tap " + literal(text));
-    } else if (!kind.empty() || hit != &top->view()) {
+    } else if (section || hit != &top->view()) {
         add("@tapPanel");
     } else {
         add("@tapOutside");

@@ -123,6 +123,7 @@ struct OneRow : ui::TableViewDataSource {
 };
 
 TEST(RecorderTest, TheActionComesFromTheToolkitViewsOfTheSectionTapped) {
+    OneRow rows;  // outlives the tables that read it
     ui::RunLoop::main().clear();
     ui::RunLoop::main().useVirtualClock();
     ui::Screen::main().setProfile(ui::ScreenProfile::ipad());
@@ -150,7 +151,6 @@ TEST(RecorderTest, TheActionComesFromTheToolkitViewsOfTheSectionTapped) {
     opener->setTitle("   Small");
     menu->addSubview(opener);
     // A list, and a text input.
-    OneRow rows;
     auto list = std::make_shared<Section>(ui::Rect(0, 150, 300, 100), std::vector<std::pair<std::string, std::string>>{{"title", "Fruit"}}, "");
     auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, 300, 100));
     table->setDataSource(&rows);

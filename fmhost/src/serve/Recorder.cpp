@@ -51,26 +51,33 @@ struct SectionKind {
 SectionKind kindOf(ui::View& section) {
     SectionKind found;
     std::vector<ui::View*> stack{&section};
-    bool input = false, toggle = false, table = false, choice = false;
+    bool input = false, toggle = false, table = false, choice = false, named = false;
     while (!stack.empty()) {
         ui::View* v = stack.back();
         stack.pop_back();
         input = input || fmhost::ScreenReader::isTextInput(*v);
         toggle = toggle || dynamic_cast<ui::Switch*>(v);
-        table = table || dynamic_cast<ui::TableView*>(v);
         choice = choice || (dynamic_cast<ui::Button*>(v) && fmhost::ScreenReader::showsChoice(*v));
-        if (auto* label = dynamic_cast<ui::Label*>(v); label && label->activationTarget() && found.name.empty()) {
-            found.kind = SectionKind::namedControl;
+        if (auto* label = dynamic_cast<ui::Label*>(v); label && label->activationTarget() && !named) {
+            named = true;
             found.name = label->text();
         }
-        if (table) continue;  // a list's rows are its own
+        if (dynamic_cast<ui::TableView*>(v)) {
+            table = true;
+            continue;  // a list's rows are its own
+        }
         for (const auto& child : v->subviews()) stack.push_back(child.get());
     }
-    if (input) found.kind = SectionKind::textInput;
-    else if (toggle) found.kind = SectionKind::checkBox;
-    else if (found.kind == SectionKind::namedControl) return found;
-    else if (table) found.kind = SectionKind::list;
-    else if (choice) found.kind = SectionKind::menu;
+    if (input)
+        found.kind = SectionKind::textInput;
+    else if (toggle)
+        found.kind = SectionKind::checkBox;
+    else if (named)
+        found.kind = SectionKind::namedControl;
+    else if (table)
+        found.kind = SectionKind::list;
+    else if (choice)
+        found.kind = SectionKind::menu;
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include "ScreenReader.h"
 #include "ui/AlertController.h"
 #include "ui/Button.h"
+#include "ui/Control.h"
 #include "ui/Inspection.h"
 #include "ui/Label.h"
 #include "ui/Responder.h"
@@ -156,8 +157,10 @@ void Recorder::tapping(ui::Window& window, ui::Point point) {
     ui::View* section = nullptr;
     ui::Inspection about;
     ui::View* target = nullptr;
+    bool onControl = false;
     for (ui::View* v = hit; v; v = v->superview()) {
         if (!target && (dynamic_cast<ui::Button*>(v) || dynamic_cast<ui::TableViewCell*>(v))) target = v;
+        onControl = onControl || dynamic_cast<ui::Control*>(v);
         about = v->inspect();
         if (!about.empty()) {
             section = v;
@@ -176,9 +179,11 @@ void Recorder::tapping(ui::Window& window, ui::Point point) {
     }
     flushTyping();
     editing_ = nullptr;
-    if (kind.kind == SectionKind::checkBox) {
+    // Beside its switch or circle, a check box or radio button takes no tap: its text is no
+    // control, and a tap there only ends the typing, as a tap on the panel does.
+    if (kind.kind == SectionKind::checkBox && onControl) {
         add("@toggle " + literal(role(about, "description")));
-    } else if (kind.kind == SectionKind::namedControl) {
+    } else if (kind.kind == SectionKind::namedControl && onControl) {
         add("@tap " + literal(kind.name));
     } else if (kind.kind == SectionKind::menu) {
         openMenu_ = role(about, "title");

@@ -135,7 +135,7 @@ TEST(RecorderTest, TheActionComesFromTheToolkitViewsOfTheSectionTapped) {
     ASSERT_TRUE(root->present(dialog, false, {}));
     ui::View& panel = dialog->view();
 
-    // A switch: a check box. A round button named by its description: a tap on that text.
+    // A switch: a check box. A round button named by its description: a script taps that text.
     auto box = std::make_shared<Section>(ui::Rect(0, 0, 300, 40), std::vector<std::pair<std::string, std::string>>{{"description", "Urgent"}}, "0");
     box->addSubview(std::make_shared<ui::Switch>(ui::Rect(0, 0, 50, 30)));
     auto radio = std::make_shared<Section>(ui::Rect(0, 50, 300, 40), std::vector<std::pair<std::string, std::string>>{{"description", "Tea"}}, "0");
@@ -171,14 +171,15 @@ TEST(RecorderTest, TheActionComesFromTheToolkitViewsOfTheSectionTapped) {
     };
     tapAt(*input);  // editing starts; nothing is typed
     tapAt(*box);
-    tapAt(*description);  // the text names the circle
+    tapAt(*box, 150, 15);  // beside the switch: nothing flips
+    tapAt(*description);   // the text is no control either
     tapAt(*circle);
     tapAt(*opener);
     tapAt(*entries);
     tapAt(*table);
     recorder.finished("1", "{}");
     EXPECT_EQ(recorder.stop().script,
-              "# Recorded in fmhost serve\n@toggle \"Urgent\"\n@tap \"Tea\"\n@tap \"Tea\"\n"
+              "# Recorded in fmhost serve\n@toggle \"Urgent\"\n@tapPanel\n@tapPanel\n@tap \"Tea\"\n"
               "@select \"Size\" \"Pear\"\n@select \"Fruit\" \"Pear\"\n1\n");
     dialog->dismiss(false, {});
     ui::Application::shared().setKeyWindow(nullptr);

@@ -1,31 +1,25 @@
 // The simulated user of a scripted run, and the main thread's loop while the run lasts: it
 // runs the toolkit's work, moves simulated time on whenever the calculation thread waits for
-// the screen, and carries out the queued actions on the dialog shown over the key window.
+// the screen, and carries out the queued actions on the dialog shown over the key window
+// (UserActions touches it, ScreenPictures draws it, dialogDump describes it).
 // Created and run on the main thread; dialogsShown() may be read from any thread.
 #pragma once
 
 #include <atomic>
 #include <iosfwd>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ActionQueue.h"
+#include "ScreenPictures.h"
+#include "UserActions.h"
 
 namespace ui {
-class TableView;
-class View;
 class Window;
 }  // namespace ui
 
 namespace fmhost {
-
-// An action that cannot be carried out; the message says why and what is on screen.
-class ActionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class ScriptedUser {
 public:
@@ -50,7 +44,7 @@ public:
     int run(const std::atomic<bool>& finished);
 
     // How many @expect-snapshot comparisons failed so far.
-    int failedExpectations() const { return failedExpectations_.load(); }
+    int failedExpectations() const { return pictures_.failed(); }
     // How many dialogs have been shown so far.
     int dialogsShown() const { return shown_.load(); }
     // The actions still queued when a dialog closed: they belonged to its call and can no
@@ -66,37 +60,14 @@ private:
     void dialogClosed();
     void dialogAppeared();
     void perform(const ActionQueue::Entry& entry);
-    void tap(ui::View& view);
-    void tapText(const std::string& text);
-    void tapOutside();
-    void tapPanel();
-    // Scrolls to and taps the row showing `entry`; answers false when there is none (and lists
-    // the rows it saw in `seen`).
-    bool tapRow(ui::TableView& table, const std::string& entry, std::vector<std::string>* seen = nullptr);
-    ui::View* sectionShowing(const std::string& text) const;
-    void select(const std::string& title, const std::string& entry);
-    // One line {"dump": {...}} describing the dialog on screen.
-    std::string dump() const;
-    // The dialog's sections (the views that describe themselves), in order, and its panel.
-    std::vector<ui::View*> sections() const;
-    ui::View* panel() const;
-    void typeInto(const Action& action);
-    void toggle(const std::string& description);
-    void alert(const std::string& button);
-    void snapshot(const std::string& path);
-    // Compares the screen with a reviewed picture (or writes it when updating); a difference
-    // is reported with its origin and counted, and the run goes on.
-    void expectSnapshot(const std::string& path, const std::string& origin);
-    // The visible texts that actions can aim at, for messages.
-    std::string targetsOnScreen() const;
 
     ui::Window* window_;
     Settings settings_;
     ActionQueue& actions_;
     std::ostream& out_;
     std::ostream& err_;
+    ScreenPictures pictures_;
     std::atomic<int> shown_{0};
-    std::atomic<int> failedExpectations_{0};
     std::mutex leftOverMutex_;
     std::vector<ActionQueue::Entry> leftOver_;
 };

@@ -49,6 +49,8 @@ void CustomRadioButton::addDescription() {
     _description_label->setFont(ui::FontSpec{kRegularFontName, __message_default_font_size});
     _description_label->setNumberOfLines(1);
     _description_label->setText(_description);
+    // Only the circle takes a tap; the description names it for whoever aims at the text.
+    _description_label->setActivationTarget(_radio_button);
     // Sized like the check box's label, so descriptions of both kinds line up; the surplus
     // past the right edge stays empty.
     const double x = wl == 0 ? rs + wl + m + hs : rs + wl + m + 2 * hs;

@@ -6,6 +6,8 @@
 
 #include "ToolkitFixture.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/ScrollView.h"
 #include "ui/Switch.h"
 #include "ui/TapGestureRecognizer.h"
 
@@ -98,6 +100,49 @@ TEST_F(Events, ActionMayRemoveItsOwnControl) {
     user->tap(Point{250, 250});
     EXPECT_EQ(log, (std::vector<std::string>{"button 7"}));
     EXPECT_TRUE(panel->subviews().empty());
+}
+
+// The synthesiser aims as a person does: at what shows of a view, not through what covers it.
+TEST_F(Events, SynthesisedTapAimsAtTheUncoveredPartOrRefuses) {
+    // A badge over the button's centre: the tap lands beside it, on the button.
+    auto badge = std::make_shared<View>(Rect(50, 22, 40, 40));
+    panel->addSubview(badge);
+    ASSERT_TRUE(user->tap(*button));
+    EXPECT_EQ(log, (std::vector<std::string>{"button 7"}));
+
+    // Covered all over, or clipped away by its panel: no tap at all.
+    badge->setFrame(Rect(10, 10, 120, 64));
+    EXPECT_FALSE(user->tap(*button));
+    badge->removeFromSuperview();
+    panel->setClipsToBounds(true);
+    button->setFrame(Rect(420, 20, 100, 44));
+    EXPECT_FALSE(user->tap(*button));
+    EXPECT_EQ(log, (std::vector<std::string>{"button 7"}));
+}
+
+TEST_F(Events, SynthesisedTapOnALabelReachesWhatHoldsIt) {
+    panel->addGestureRecognizer(onPanel);
+    auto caption = std::make_shared<Label>(Rect(20, 100, 200, 20));
+    caption->setText("Caption");
+    panel->addSubview(caption);
+    ASSERT_TRUE(user->tap(*caption));
+    // A view above the label takes the tap: the label cannot be reached.
+    auto cover = std::make_shared<View>(Rect(0, 0, 400, 300));
+    panel->addSubview(cover);
+    EXPECT_FALSE(user->tap(*caption));
+    EXPECT_EQ(log, (std::vector<std::string>{"panel"}));
+}
+
+TEST_F(Events, SynthesisedScrollGoesToTheViewOrNowhere) {
+    auto scroller = std::make_shared<ScrollView>(Rect(20, 100, 200, 100));
+    scroller->setContentSize(Size{200, 400});
+    panel->addSubview(scroller);
+    ASSERT_TRUE(user->scroll(*scroller, 40));
+    EXPECT_EQ(scroller->contentOffset().y, 40);
+    auto cover = std::make_shared<View>(Rect(0, 0, 400, 300));
+    panel->addSubview(cover);
+    EXPECT_FALSE(user->scroll(*scroller, 40));
+    EXPECT_EQ(scroller->contentOffset().y, 40);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <optional>
 
+#include "ScreenReader.h"
 #include "ui/AlertController.h"
 #include "ui/Button.h"
+#include "ui/Control.h"
 #include "ui/Inspection.h"
 #include "ui/Label.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
+#include "ui/Switch.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
@@ -41,6 +45,46 @@ std::string withoutLeadingSpaces(const std::string& s) {
     return first == std::string::npos ? std::string() : s.substr(first);
 }
 
+// What a section is to the person tapping it, told from the toolkit views it holds: a text
+// input, a switch (a check box), a control named by a label (a radio button: the label's text
+// is what a script taps), a list, or a button showing the section's choice (a pop-up menu).
+struct SectionKind {
+    enum { other, textInput, checkBox, namedControl, list, menu } kind = other;
+    std::string name;  // the naming label's text, for a named control
+};
+
+SectionKind kindOf(ui::View& section) {
+    SectionKind found;
+    std::vector<ui::View*> stack{&section};
+    bool input = false, toggle = false, table = false, choice = false, named = false;
+    while (!stack.empty()) {
+        ui::View* v = stack.back();
+        stack.pop_back();
+        input = input || fmhost::ScreenReader::isTextInput(*v);
+        toggle = toggle || dynamic_cast<ui::Switch*>(v);
+        choice = choice || (dynamic_cast<ui::Button*>(v) && fmhost::ScreenReader::showsChoice(*v));
+        if (auto* label = dynamic_cast<ui::Label*>(v); label && label->activationTarget() && !named) {
+            named = true;
+            found.name = label->text();
+        }
+        if (dynamic_cast<ui::TableView*>(v)) {
+            table = true;
+            continue;  // a list's rows are its own
+        }
+        for (const auto& child : v->subviews()) stack.push_back(child.get());
+    }
+    if (input)
+        found.kind = SectionKind::textInput;
+    else if (toggle)
+        found.kind = SectionKind::checkBox;
+    else if (named)
+        found.kind = SectionKind::namedControl;
+    else if (table)
+        found.kind = SectionKind::list;
+    else if (choice)
+        found.kind = SectionKind::menu;
+    return found;
+}
 
 }  // namespace
 
@@ -147,7 +191,7 @@ void Recorder::typed() {
             break;
         }
     }
-    if (!section || (about.className != "CustomTextField" && about.className != "CustomTextArea")) return;
+    if (!section || kindOf(*section).kind != SectionKind::textInput) return;
     if (section != editing_) {
         flushTyping();
         editing_ = section;
@@ -187,16 +231,18 @@ void Recorder::tapping(ui::Window& window, ui::Point point) {
     ui::View* section = nullptr;
     ui::Inspection about;
     ui::View* target = nullptr;
+    bool onControl = false;
     for (ui::View* v = hit; v; v = v->superview()) {
         if (!target && (dynamic_cast<ui::Button*>(v) || dynamic_cast<ui::TableViewCell*>(v))) target = v;
+        onControl = onControl || dynamic_cast<ui::Control*>(v);
         about = v->inspect();
         if (!about.empty()) {
             section = v;
             break;
         }
     }
-    const std::string kind = about.className;
-    if (kind == "CustomTextField" || kind == "CustomTextArea") {
+    const SectionKind kind = section ? kindOf(*section) : SectionKind{};
+    if (kind.kind == SectionKind::textInput) {
         if (editing_ != section) {
             flushTyping();
             editing_ = section;
@@ -207,20 +253,22 @@ void Recorder::tapping(ui::Window& window, ui::Point point) {
     }
     flushTyping();
     editing_ = nullptr;
-    if (kind == "CustomCheckbox") {
+    // Beside its switch or circle, a check box or radio button takes no tap: its text is no
+    // control, and a tap there only ends the typing, as a tap on the panel does.
+    if (kind.kind == SectionKind::checkBox && onControl) {
         addTimed("@toggle " + literal(role(about, "description")));
-    } else if (kind == "CustomRadioButton") {
-        addTimed("@tap " + literal(role(about, "description")));
-    } else if (kind == "CustomMenu") {
+    } else if (kind.kind == SectionKind::namedControl && onControl) {
+        addTimed("@tap " + literal(kind.name));
+    } else if (kind.kind == SectionKind::menu) {
         openMenu_ = role(about, "title");
         return;
-    } else if (kind == "CustomList") {
+    } else if (kind.kind == SectionKind::list) {
         if (target) addTimed("@select " + literal(role(about, "title")) + " " + literal(shownText(*target).value_or("")));
     } else if (target) {
         const std::string text = withoutLeadingSpaces(shownText(*target).value_or(""));
         if (!openMenu_.empty()) addTimed("@select " + literal(openMenu_) + " " + literal(text));
         else addTimed("@tap " + literal(text));
-    } else if (!kind.empty() || hit != &top->view()) {
+    } else if (section || hit != &top->view()) {
         addTimed("@tapPanel");
     } else {
         addTimed("@tapOutside");

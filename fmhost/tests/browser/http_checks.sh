@@ -6,6 +6,8 @@
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 FMHOST PLUGIN" >&2; exit 2; }
 fmhost=$1 plugin=$2
+# shellcheck source=wait_for_port.sh
+. "$(dirname "$0")/wait_for_port.sh"
 command -v curl >/dev/null || { echo "curl is missing (Debian package curl); run scripts/setup" >&2; exit 1; }
 work=$(mktemp -d)
 pid=
@@ -20,12 +22,7 @@ set -m
 "$fmhost" serve --port 0 --plugin "$plugin" -e '1 + 1' >"$work/out" 2>"$work/err" &
 pid=$!
 set +m
-port=
-for _ in $(seq 200); do
-  port=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/err" | head -n 1 | sed 's/.*://')
-  [ -n "$port" ] && break
-  sleep 0.1
-done
+port=$(wait_for_port "$work/err")
 [ -n "$port" ] || { echo "fmhost serve did not print its address:"; cat "$work/err"; exit 1; }
 base=http://127.0.0.1:$port
 
@@ -162,12 +159,7 @@ grep -q "the plug-in was shut down" "$work/err" || fail "the plug-in was not shu
 "$fmhost" serve --port 0 --plugin "$plugin" \
   -e 'Brelka_InputDialog ( "Left open" ; "OK" ; "text¶Name:" ; "" )' >"$work/out2" 2>"$work/err2" &
 pid=$!
-port=
-for _ in $(seq 200); do
-  port=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/err2" | head -n 1 | sed 's/.*://')
-  [ -n "$port" ] && break
-  sleep 0.1
-done
+port=$(wait_for_port "$work/err2")
 curl -sN --max-time 2 "http://127.0.0.1:$port/events" >"$work/events" 2>/dev/null
 grep -q '^event: hello' "$work/events" || fail "the page's stream did not start: $(head -c 300 "$work/events")"
 for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

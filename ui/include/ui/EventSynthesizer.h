@@ -3,6 +3,7 @@
 // Main thread only.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "ui/Geometry.h"
@@ -18,13 +19,19 @@ public:
 
     // A tap at a point in window coordinates.
     void tap(Point p);
-    // A tap at the centre of the view's visible part; answers false (and taps nothing) when
-    // that point does not reach the view or a descendant of it (hidden, covered, scrolled
-    // away, not in this window).
+    // A tap on the view where a person aims: the centre of its visible part, or when something
+    // covers the centre, the point of the visible part nearest to it that the tap reaches.
+    // A tap reaches the view when it lands on the view or a descendant; for a view that lets
+    // taps through (a label), also when it lands on an ancestor, the view that takes it.
+    // Answers false (and taps nothing) when no point reaches the view (hidden, covered,
+    // scrolled away, not in this window).
     bool tap(View& view);
     // A touch pressed at `from`, moved in `steps` steps to `to`, and lifted.
     void drag(Point from, Point to, int steps = 5);
     void scroll(Point p, double dy, double dx = 0);
+    // A wheel scroll over the view where a tap on it would land; false (and nothing scrolls)
+    // when no point reaches it.
+    bool scroll(View& view, double dy, double dx = 0);
     // Typing into the first responder (see Keyboard); false when nothing takes text.
     bool type(std::string_view text);
     // Replaces the whole text of the first responder with `text`.
@@ -32,6 +39,9 @@ public:
     bool pressReturn();
 
 private:
+    // Where a tap on the view lands, as tap(View&) chooses it.
+    std::optional<Point> aimAt(View& view);
+
     Window& window_;
 };
 

@@ -2,6 +2,7 @@
 // default, so a tap on one reaches the view behind it. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ui/TextStyle.h"
@@ -27,6 +28,12 @@ public:
     LineBreakMode lineBreakMode() const { return lineBreak_; }
     void setLineBreakMode(LineBreakMode m) { lineBreak_ = m; setNeedsContentDisplay(); }
 
+    // The control this label names, when the label does not take taps itself (a description
+    // beside a round button): a person aiming at the label's text means that control, as a
+    // label "for" an input. Not owned; nullptr when none is set or it is gone.
+    View* activationTarget() const { return activationTarget_.lock().get(); }
+    void setActivationTarget(std::weak_ptr<View> target) { activationTarget_ = std::move(target); }
+
 private:
     std::string text_;
     FontSpec font_;
@@ -34,6 +41,7 @@ private:
     TextAlignment alignment_ = TextAlignment::natural;
     int lines_ = 1;
     LineBreakMode lineBreak_ = LineBreakMode::truncateTail;
+    std::weak_ptr<View> activationTarget_;
 };
 
 }  // namespace ui

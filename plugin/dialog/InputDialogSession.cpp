@@ -1,4 +1,4 @@
-#include "parser/InputDialogSession.h"
+#include "dialog/InputDialogSession.h"
 
 #include <atomic>
 #include <cmath>

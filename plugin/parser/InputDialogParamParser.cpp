@@ -765,6 +765,7 @@ ItemOptions InputDialogParamParser::checkForMoreOptions(const std::vector<std::s
 
 std::vector<std::string> InputDialogParamParser::getStringArrayFromString(std::string_view string) {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(string.begin(), string.end(), kLineDelimiter)) + 1);
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = string.find(kLineDelimiter, start);
@@ -778,11 +779,16 @@ std::vector<std::string> InputDialogParamParser::getStringArrayFromString(std::s
 }
 
 std::int64_t InputDialogParamParser::getMenuArrayCount(std::string_view string) {
+    // Counted in place: the lines themselves are not needed.
     std::int64_t count = 0;
-    for (const std::string& line : getStringArrayFromString(string)) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = string.find(kLineDelimiter, start);
+        const std::string_view line = string.substr(start, end == std::string_view::npos ? end : end - start);
         if (line != "-") ++count;
+        if (end == std::string_view::npos) return count;
+        start = end + 1;
     }
-    return count;
 }
 
 std::string InputDialogParamParser::getPlaceholderForMenu(const Value* object,

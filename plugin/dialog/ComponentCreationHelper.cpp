@@ -73,6 +73,13 @@ double positionPart(const std::string& part, double centred) {
 
 // --- filling
 
+void InputDialog::addSection(std::shared_ptr<CustomComponent> section, const char* kind, double width,
+                             double height, double width_left) {
+    appendComponent(std::move(section));
+    logAddition(kind, width);
+    recalculateComponents(width, height, width_left);
+}
+
 void InputDialog::logAddition(const char* what, double width) {
     if (view_components_.size() == 1 || width > widest_width_) {
         widest_section_ = what;
@@ -91,33 +98,28 @@ void InputDialog::addIconComponent(ImageRef icon) {
 
 void InputDialog::addTitleComponent(const std::string& title) {
     const auto size = GetSizeHelper::getMinSizeOfTitleSection(title);
-    appendComponent(std::make_shared<CustomTitle>(title, 0, 0, size.width, size.height));
-    logAddition("title", size.width);
-    recalculateComponents(size.width, size.height, 0);
+    addSection(std::make_shared<CustomTitle>(title, 0, 0, size.width, size.height), "title", size.width,
+               size.height);
 }
 
 void InputDialog::addMessageComponent(const std::string& message) {
     const auto size = GetSizeHelper::getMinSizeOfMessageSection(message);
-    appendComponent(std::make_shared<CustomMessage>(message, 0, 0, size.width, size.height));
-    logAddition("message", size.width);
-    recalculateComponents(size.width, size.height, 0);
+    addSection(std::make_shared<CustomMessage>(message, 0, 0, size.width, size.height), "message", size.width,
+               size.height);
 }
 
 void InputDialog::addCaptionComponent(const std::string& title, const std::string& description) {
     const auto size = GetSizeHelper::getMinSizeOfCaptionSection(title, description);
-    appendComponent(std::make_shared<CustomCaption>(title, description, 0, 0, size.title_width,
-                                                    size.total_width, size.title_height,
-                                                    size.description_height));
-    logAddition("caption", size.total_width);
-    recalculateComponents(size.total_width, size.description_height, size.title_width);
+    addSection(std::make_shared<CustomCaption>(title, description, 0, 0, size.title_width, size.total_width,
+                                               size.title_height, size.description_height),
+               "caption", size.total_width, size.description_height, size.title_width);
 }
 
 void InputDialog::addCheckboxComponent(const std::string& description, bool default_value) {
     const auto size = GetSizeHelper::getMinSizeOfCheckboxSection(description);
-    appendComponent(std::make_shared<CustomCheckbox>(description, default_value, 0, 0, width_left_,
-                                                     size.width, size.height));
-    logAddition("check box", size.width);
-    recalculateComponents(size.width, __switch_default_height, 0);
+    addSection(std::make_shared<CustomCheckbox>(description, default_value, 0, 0, width_left_, size.width,
+                                                size.height),
+               "check box", size.width, __switch_default_height);
 }
 
 void InputDialog::addRadioButtonComponent(const std::string& description, bool default_value) {
@@ -125,9 +127,7 @@ void InputDialog::addRadioButtonComponent(const std::string& description, bool d
     auto button = std::make_shared<CustomRadioButton>(description, default_value, 0, 0, width_left_,
                                                       size.width, size.height);
     _radio_buttons().push_back(button);
-    appendComponent(std::move(button));
-    logAddition("radio button", size.width);
-    recalculateComponents(size.width, size.height, 0);
+    addSection(std::move(button), "radio button", size.width, size.height);
 }
 
 void InputDialog::addTextFieldComponent(const std::string& title, bool password,
@@ -151,63 +151,52 @@ void InputDialog::addTextFieldComponent(const std::string& title, bool password,
     field->_textfield->addTarget(ui::ControlEvent::editingChanged, forward(&InputDialog::textDidChanged));
     field->_textfield->addTarget(ui::ControlEvent::editingDidBegin, forward(&InputDialog::editingDidBegin));
     field->_textfield->addTarget(ui::ControlEvent::editingDidEnd, forward(&InputDialog::editingDidEnd));
-    appendComponent(std::move(field));
-    logAddition("text field", size.total_width);
-    recalculateComponents(size.total_width, size.height, size.title_width);
+    addSection(std::move(field), "text field", size.total_width, size.height, size.title_width);
 }
 
 void InputDialog::addTextAreaComponent(const std::string& title, std::int64_t lines,
                                        const std::string& placeholder, bool focus) {
     const auto size = GetSizeHelper::getMinSizeOfTextAreaSection(title, lines);
-    appendComponent(std::make_shared<CustomTextArea>(title, placeholder, 0, 0, size.title_width,
-                                                     size.total_width, size.title_height,
-                                                     size.height, focus));
-    logAddition("text area", size.total_width);
-    recalculateComponents(size.total_width, size.height, size.title_width);
+    addSection(std::make_shared<CustomTextArea>(title, placeholder, 0, 0, size.title_width, size.total_width,
+                                                size.title_height, size.height, focus),
+               "text area", size.total_width, size.height, size.title_width);
 }
 
 void InputDialog::addMenuComponent(const std::string& title, const std::string& placeholder,
                                    const std::vector<std::string>& menu_items,
                                    const std::vector<std::string>& return_ids) {
     const auto size = GetSizeHelper::getMinSizeOfMenuSection(title, placeholder, menu_items);
-    appendComponent(std::make_shared<CustomMenu>(title, placeholder, menu_items, return_ids, 0, 0,
-                                                 size.title_width, size.total_width, size.height));
-    logAddition("menu", size.total_width);
-    recalculateComponents(size.total_width, size.height, size.title_width);
+    addSection(std::make_shared<CustomMenu>(title, placeholder, menu_items, return_ids, 0, 0, size.title_width,
+                                            size.total_width, size.height),
+               "menu", size.total_width, size.height, size.title_width);
 }
 
 void InputDialog::addListComponent(const std::string& title, const std::vector<std::string>& list_items,
                                    const std::vector<std::string>& return_ids,
                                    std::int64_t default_value, std::int64_t lines) {
     const auto size = GetSizeHelper::getMinSizeOfListSection(title, list_items, lines);
-    appendComponent(std::make_shared<CustomList>(title, default_value, list_items, return_ids, 0, 0,
-                                                 size.title_width, size.total_width, size.height));
-    logAddition("list", size.total_width);
-    recalculateComponents(size.total_width, size.height, size.title_width);
+    addSection(std::make_shared<CustomList>(title, default_value, list_items, return_ids, 0, 0, size.title_width,
+                                            size.total_width, size.height),
+               "list", size.total_width, size.height, size.title_width);
 }
 
 void InputDialog::addImageComponent(const std::string& title, ImageRef image) {
     const auto size = GetSizeHelper::getMinSizeOfImageSection(title, image);
-    appendComponent(std::make_shared<CustomImage>(title, std::move(image), 0, 0, size.title_width,
-                                                  size.image_width, size.total_width,
-                                                  size.title_height, size.image_height));
-    logAddition("image", size.total_width);
-    recalculateComponents(size.total_width, size.image_height, size.title_width);
+    addSection(std::make_shared<CustomImage>(title, std::move(image), 0, 0, size.title_width, size.image_width,
+                                             size.total_width, size.title_height, size.image_height),
+               "image", size.total_width, size.image_height, size.title_width);
 }
 
 void InputDialog::addLinkButtonComponent(const std::string& title, const std::string& url) {
     const auto size = GetSizeHelper::getMinSizeOfLinkButtonSection(title);
-    appendComponent(std::make_shared<CustomLinkButton>(title, url, 0, 0, width_left_, size.width,
-                                                       size.height));
-    logAddition("link", size.width);
-    recalculateComponents(size.width, size.height, 0);
+    addSection(std::make_shared<CustomLinkButton>(title, url, 0, 0, width_left_, size.width, size.height), "link",
+               size.width, size.height);
 }
 
 void InputDialog::addSeparatorComponent() {
     const double width = width_;
-    appendComponent(std::make_shared<CustomSeparator>(0, 0, width, __separator_default_height));
-    logAddition("separator", width);
-    recalculateComponents(width, __separator_default_height, 0);
+    addSection(std::make_shared<CustomSeparator>(0, 0, width, __separator_default_height), "separator", width,
+               __separator_default_height);
 }
 
 // --- the window

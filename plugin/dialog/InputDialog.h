@@ -139,6 +139,11 @@ public:
     void addLinkButtonComponent(const std::string& title, const std::string& url);
     void addSeparatorComponent();
 
+    // Appends a section made at x 0, y 0 with its own minimum size and grows the dialog by it,
+    // as every add-component operation does; `kind` names it in diagnostic lines. A new kind
+    // of section is added through here by its parse, with no change to the dialog.
+    void addSection(std::shared_ptr<CustomComponent> section, const char* kind, double width, double height,
+                    double width_left = 0);
     // Grows the dialog by a section of this size and re-lays out every section.
     void recalculateComponents(double width, double height, double width_left = 0);
 

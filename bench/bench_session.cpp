@@ -110,41 +110,71 @@ void pump(Done done) {
     }
 }
 
+// The measured parts, kept out of line so that callgrind can count their instructions apart
+// (its counting is per thread): --toggle-collect='*waitUntilShown*'
+// --toggle-collect='*callInputDialog*' for the dialog (the main thread's share and the calling
+// thread's), and --toggle-collect='*measureEveryText*' for the floor. The untimed first rounds
+// go around them.
+[[gnu::noinline]] void waitUntilShown(brelka::InputDialog& dialog, const std::atomic<bool>& done) {
+    pump([&] { return dialog.isShown() || done.load(); });
+}
+
+[[gnu::noinline]] std::string callInputDialog(const Dictionary& parameters) {
+    return brelka::PluginBridge::openInputDialog(parameters);
+}
+
+[[gnu::noinline]] void measureEveryText(const std::vector<std::string>& texts, const ui::Font& font) {
+    for (const std::string& text : texts) benchmark::DoNotOptimize(ui::TextMeasurer::singleLineSize(text, font));
+}
+
 void BM_InputDialogShown(benchmark::State& state) {
     Stage stage;
     const Description d = describe(static_cast<int>(state.range(0)));
     brelka::InputDialog& dialog = *brelka::InputDialogParamParser::_custom_view_controller();
-    for (auto _ : state) {
-        state.PauseTiming();
+    // One round: open the dialog from cold text measurements, wait until it is shown (the part
+    // measured), then close it and wait for the caller's answer.
+    const auto round = [&](benchmark::State* timed) {
+        if (timed) timed->PauseTiming();
         ui::TextMeasurer::clearCache();
         std::atomic<bool> done{false};
         std::string result;
-        state.ResumeTiming();
+        if (timed) timed->ResumeTiming();
 
         std::thread caller([&] {
-            result = brelka::PluginBridge::openInputDialog(d.parameters);
+            result = timed ? callInputDialog(d.parameters) : brelka::PluginBridge::openInputDialog(d.parameters);
             done = true;
         });
-        pump([&] { return dialog.isShown() || done.load(); });
+        if (timed) {
+            waitUntilShown(dialog, done);
+        } else {
+            pump([&] { return dialog.isShown() || done.load(); });
+        }
 
-        state.PauseTiming();
+        if (timed) timed->PauseTiming();
         if (dialog.isShown()) dialog.Action(Dictionary{});
         pump([&] { return done.load(); });
         caller.join();
         if (result != "0") state.SkipWithError(("the dialog ended with " + result).c_str());
-        state.ResumeTiming();
-    }
+        if (timed) timed->ResumeTiming();
+    };
+    // An untimed round first pays for loading the fonts, the bundle's images and the toolkit's
+    // singletons, which a host pays once per process; a single measured round (callgrind) is
+    // then the steady state.
+    round(nullptr);
+    for (auto _ : state) round(&state);
     state.counters["texts"] = static_cast<double>(d.texts.size());
 }
 
 void BM_MeasureEveryTextOnce(benchmark::State& state) {
     const Description d = describe(static_cast<int>(state.range(0)));
     const ui::Font font("Helvetica", 15);
+    // Untimed, as the dialog's first round is.
+    for (const std::string& text : d.texts) benchmark::DoNotOptimize(ui::TextMeasurer::singleLineSize(text, font));
     for (auto _ : state) {
         state.PauseTiming();
         ui::TextMeasurer::clearCache();
         state.ResumeTiming();
-        for (const std::string& text : d.texts) benchmark::DoNotOptimize(ui::TextMeasurer::singleLineSize(text, font));
+        measureEveryText(d.texts, font);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "components/CustomCaption.h"
 
-#include "components/ItemTitle.h"
+#include "dialog/GetSizeHelper.h"
 #include "dialog/Constants.h"
 
 namespace brelka {
@@ -8,12 +8,8 @@ namespace brelka {
 CustomCaption::CustomCaption(std::string title, std::string description, double x, double y,
                              double title_width, double total_width, double title_height,
                              double total_height)
-    : _title(std::move(title)),
+    : TwoColumnComponent(std::move(title), x, y, title_width, total_width),
       _description(std::move(description)),
-      _x(x),
-      _y(y),
-      _title_width(title_width),
-      _total_width(total_width),
       _title_height(title_height),
       _total_height(total_height) {
     setFrame(ui::Rect(x, y, total_width, total_height));
@@ -23,11 +19,7 @@ CustomCaption::CustomCaption(std::string title, std::string description, double 
 
 CustomCaption::~CustomCaption() = default;
 
-void CustomCaption::addTitle() {
-    styleItemTitle(*_title_label, _title);
-    _title_label->setFrame(ui::Rect(_x + __left_right_margin, 0, _title_width, _title_height));
-    addSubview(_title_label);
-}
+void CustomCaption::addTitle() { placeTitle(0, _title_height); }
 
 void CustomCaption::addDescription() {
     _description_label->setTextAlignment(ui::TextAlignment::left);
@@ -55,9 +47,22 @@ void CustomCaption::updateSize() {
     addDescription();
 }
 
+double CustomCaption::relayout(const DialogColumns& columns) {
+    _title_width = columns.width_left;
+    _total_width = columns.width;
+    const double wrapped = GetSizeHelper::recalculateHeight(_description, columns.width_left);
+    const double change = wrapped - _total_height;
+    _total_height = wrapped;
+    updateSize();
+    return change;
+}
+
+double CustomCaption::stackingAdvance() const { return _total_height + __component_spacing; }
+
+CustomComponent::Collected CustomCaption::collect() const { return {true, std::nullopt, std::nullopt}; }
+
 ui::Inspection CustomCaption::inspect() const {
-    return ui::Inspection{
-        "CustomCaption", {{"title", _title}, {"description", _description}}, std::nullopt, std::nullopt};
+    return inspection("CustomCaption", {{"title", _title}, {"description", _description}});
 }
 
 }  // namespace brelka

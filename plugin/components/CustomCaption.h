@@ -8,12 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "components/TwoColumnComponent.h"
 #include "ui/Label.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomCaption final : public ui::View {
+class CustomCaption final : public TwoColumnComponent {
 public:
     // Stores the arguments, sets the frame (x, y, total_width, total_height) and builds.
     CustomCaption(std::string title, std::string description, double x, double y,
@@ -23,19 +24,18 @@ public:
 
     void addTitle();
     void addDescription();
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    // Re-wraps the description for the new left column; answers the change of height.
+    double relayout(const DialogColumns& columns) override;
+    double stackingAdvance() const override;
+    // Counted, with no value.
+    Collected collect() const override;
+    bool wrapsText() const override { return true; }
     // Its class and texts, for readers of the view tree; a display item gives no value.
     ui::Inspection inspect() const override;
 
-    std::string _title;
-    const std::shared_ptr<ui::Label> _title_label = std::make_shared<ui::Label>();
     std::string _description;
     const std::shared_ptr<ui::Label> _description_label = std::make_shared<ui::Label>();
-    double _x = 0;
-    double _y = 0;
-    double _title_width = 0;
-    double _total_width = 0;
     double _title_height = 0;
     double _total_height = 0;
 };

@@ -6,13 +6,9 @@ namespace brelka {
 
 CustomCheckbox::CustomCheckbox(std::string description, bool default_value, double x, double y,
                                double width_left, double width, double height)
-    : _description(std::move(description)),
-      _default_value(default_value),
-      _x(x),
-      _y(y),
-      _width_left(width_left),
-      _width(width),
-      _height(height) {
+    : LeftColumnComponent(x, y, width_left, width, height),
+      _description(std::move(description)),
+      _default_value(default_value) {
     setFrame(ui::Rect(x, y, width_left + width, height));
     addCheckbox();
     addDescription();
@@ -25,23 +21,7 @@ std::string CustomCheckbox::getValue() const { return _checkbox->isOn() ? "1" : 
 std::string CustomCheckbox::getText() const { return getValue(); }
 
 void CustomCheckbox::addDescription() {
-    const double m = __left_right_margin;
-    const double hs = __component_horizontal_spacing;
-    const double sw = __switch_default_width;
-    const double sh = __switch_default_height;
-    const double wl = _width_left;
-    const double b = bounds().size.width;
-    _description_label->setTextAlignment(ui::TextAlignment::left);
-    _description_label->setTextColor(ui::Color::black());
-    _description_label->setFont(ui::FontSpec{kRegularFontName, __message_default_font_size});
-    _description_label->setNumberOfLines(1);
-    _description_label->setText(_description);
-    // The label may reach past the right edge: it is left-aligned on one line, so the surplus
-    // stays empty and a text that fits is never cut short.
-    const double x = wl == 0 ? sw + wl + m + hs : sw + wl + m + 2 * hs;
-    _description_label->setFrame(ui::Rect(x, sh / 2 - _height / 2, b - sw + wl + 2 * m + 2 * hs,
-                                          wl == 0 ? _height : _height + 1));
-    addSubview(_description_label);
+    placeDescription(_description_label, _description, __switch_default_width);
 }
 
 void CustomCheckbox::addCheckbox() {
@@ -66,8 +46,12 @@ void CustomCheckbox::updateSize() {
     addDescription();
 }
 
+double CustomCheckbox::stackingAdvance() const { return __switch_default_height + __component_spacing; }
+
+CustomComponent::Collected CustomCheckbox::collect() const { return {true, getValue(), getText()}; }
+
 ui::Inspection CustomCheckbox::inspect() const {
-    return ui::Inspection{"CustomCheckbox", {{"description", _description}}, getValue(), getText()};
+    return inspection("CustomCheckbox", {{"description", _description}});
 }
 
 }  // namespace brelka

@@ -10,13 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "components/LeftColumnComponent.h"
 #include "ui/Label.h"
 #include "ui/Switch.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomCheckbox final : public ui::View {
+class CustomCheckbox final : public LeftColumnComponent {
 public:
     // Stores the arguments, sets the frame (x, y, width_left + width, height) and builds.
     CustomCheckbox(std::string description, bool default_value, double x, double y,
@@ -31,8 +32,10 @@ public:
     // Places the switch and sets its state from _default_value again (a rebuild discards the
     // user's change; the controller rebuilds only before the dialog is shown).
     void addCheckbox();
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    // Stacked a switch's height apart, whatever its description's height.
+    double stackingAdvance() const override;
+    Collected collect() const override;
     // Its class, texts, and the value and display text a closing dialog would collect.
     ui::Inspection inspect() const override;
 
@@ -40,11 +43,6 @@ public:
     const std::shared_ptr<ui::Label> _description_label = std::make_shared<ui::Label>();
     const std::shared_ptr<ui::Switch> _checkbox = std::make_shared<ui::Switch>();
     bool _default_value = false;
-    double _x = 0;
-    double _y = 0;
-    double _width_left = 0;
-    double _width = 0;
-    double _height = 0;
 };
 
 }  // namespace brelka

@@ -1,9 +1,11 @@
 #include "components/CustomIcon.h"
 
+#include "dialog/Constants.h"
+
 namespace brelka {
 
 CustomIcon::CustomIcon(ImageRef icon, double x, double y, double width, double height)
-    : _icon(std::move(icon)), _x(x), _y(y), _width(width), _height(height) {
+    : CustomComponent(x, y), _icon(std::move(icon)), _width(width), _height(height) {
     setFrame(ui::Rect(x, y, width, height));
     addIcon();
 }
@@ -23,8 +25,14 @@ void CustomIcon::updateSize() {
     addIcon();
 }
 
-ui::Inspection CustomIcon::inspect() const {
-    return ui::Inspection{"CustomIcon", {}, std::nullopt, std::nullopt};
+double CustomIcon::relayout(const DialogColumns& columns) {
+    _view_width = columns.width;
+    updateSize();
+    return 0;
 }
+
+double CustomIcon::stackingAdvance() const { return _height + 2 * __component_spacing; }
+
+ui::Inspection CustomIcon::inspect() const { return inspection("CustomIcon", {}); }
 
 }  // namespace brelka

@@ -7,13 +7,14 @@
 
 #include <memory>
 
+#include "components/CustomComponent.h"
 #include "store/Value.h"
 #include "ui/ImageView.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomIcon final : public ui::View {
+class CustomIcon final : public CustomComponent {
 public:
     // Stores the arguments, sets the frame (x, y, width, height) and builds. _view_width
     // stays 0, so the icon sits half outside the left edge until the controller sets it.
@@ -21,15 +22,15 @@ public:
     ~CustomIcon() override;
 
     void addIcon();
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    // Centres the icon over the dialog's new width.
+    double relayout(const DialogColumns& columns) override;
+    double stackingAdvance() const override;
     // Its class and texts, for readers of the view tree; a display item gives no value.
     ui::Inspection inspect() const override;
 
     ImageRef _icon;  // nullptr: no image
     std::shared_ptr<ui::ImageView> _icon_view = std::make_shared<ui::ImageView>();
-    double _x = 0;
-    double _y = 0;
     double _width = 0;
     double _view_width = 0;
     double _height = 0;

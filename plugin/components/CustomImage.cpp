@@ -1,6 +1,5 @@
 #include "components/CustomImage.h"
 
-#include "components/ItemTitle.h"
 #include "dialog/Constants.h"
 
 namespace brelka {
@@ -8,12 +7,8 @@ namespace brelka {
 CustomImage::CustomImage(std::string title, ImageRef image, double x, double y,
                          double title_width, double image_width, double total_width,
                          double title_height, double total_height)
-    : _title(std::move(title)),
+    : TwoColumnComponent(std::move(title), x, y, title_width, total_width),
       _image(std::move(image)),
-      _x(x),
-      _y(y),
-      _title_width(title_width),
-      _total_width(total_width),
       _title_height(title_height),
       _image_width(image_width),
       _total_height(total_height) {
@@ -24,11 +19,7 @@ CustomImage::CustomImage(std::string title, ImageRef image, double x, double y,
 
 CustomImage::~CustomImage() = default;
 
-void CustomImage::addTitle() {
-    styleItemTitle(*_title_label, _title);
-    _title_label->setFrame(ui::Rect(_x + __left_right_margin, 0, _title_width, _title_height));
-    addSubview(_title_label);
-}
+void CustomImage::addTitle() { placeTitle(0, _title_height); }
 
 void CustomImage::addImage() {
     double x = _x + __left_right_margin + _title_width;
@@ -46,8 +37,10 @@ void CustomImage::updateSize() {
     addImage();
 }
 
-ui::Inspection CustomImage::inspect() const {
-    return ui::Inspection{"CustomImage", {{"title", _title}}, std::nullopt, std::nullopt};
-}
+double CustomImage::stackingAdvance() const { return _total_height + __component_spacing; }
+
+CustomComponent::Collected CustomImage::collect() const { return {true, std::nullopt, std::nullopt}; }
+
+ui::Inspection CustomImage::inspect() const { return inspection("CustomImage", {{"title", _title}}); }
 
 }  // namespace brelka

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "store/Value.h"
+#include "components/TwoColumnComponent.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomImage final : public ui::View {
+class CustomImage final : public TwoColumnComponent {
 public:
     // Stores the arguments, sets the frame (x, y, total_width, total_height) and builds.
     CustomImage(std::string title, ImageRef image, double x, double y, double title_width,
@@ -25,19 +26,15 @@ public:
 
     void addTitle();
     void addImage();
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    double stackingAdvance() const override;
+    // Counted, with no value.
+    Collected collect() const override;
     // Its class and texts, for readers of the view tree; a display item gives no value.
     ui::Inspection inspect() const override;
 
-    std::string _title;
-    const std::shared_ptr<ui::Label> _title_label = std::make_shared<ui::Label>();
     ImageRef _image;  // nullptr: no image
     std::shared_ptr<ui::ImageView> _image_view = std::make_shared<ui::ImageView>();
-    double _x = 0;
-    double _y = 0;
-    double _title_width = 0;
-    double _total_width = 0;
     double _title_height = 0;
     double _image_width = 0;
     double _total_height = 0;

@@ -19,13 +19,9 @@ void scheduleOpening(const std::optional<std::string>& link) {
 
 CustomLinkButton::CustomLinkButton(std::string title, std::string link, double x, double y,
                                    double width_left, double width, double height)
-    : _title(std::move(title)),
-      _link(std::move(link)),
-      _x(x),
-      _y(y),
-      _width_left(width_left),
-      _width(width),
-      _height(height) {
+    : LeftColumnComponent(x, y, width_left, width, height),
+      _title(std::move(title)),
+      _link(std::move(link)) {
     setFrame(ui::Rect(x, y, width_left + width, height));
     addButton();
 }
@@ -63,12 +59,11 @@ void CustomLinkButton::updateSize() {
     addButton();
 }
 
+CustomComponent::Collected CustomLinkButton::collect() const { return {true, std::nullopt, std::nullopt}; }
+
 ui::Inspection CustomLinkButton::inspect() const {
-    return ui::Inspection{"CustomLinkButton",
-                          {{"title", _title.value_or(std::string())},
-                           {"link", _link.value_or(std::string())}},
-                          std::nullopt,
-                          std::nullopt};
+    return inspection("CustomLinkButton",
+                      {{"title", _title.value_or(std::string())}, {"link", _link.value_or(std::string())}});
 }
 
 }  // namespace brelka

@@ -9,12 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "components/LeftColumnComponent.h"
 #include "ui/Button.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomLinkButton final : public ui::View {
+class CustomLinkButton final : public LeftColumnComponent {
 public:
     // Stores the arguments, sets the frame (x, y, width_left + width, height) and builds.
     CustomLinkButton(std::string title, std::string link, double x, double y, double width_left,
@@ -25,19 +26,15 @@ public:
     // The button's tap action: asks the application, on the main queue, to open _link. The
     // dialog stays open; the answer is not looked at.
     void openUrl(ui::Control& sender);
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    // Counted, with no value.
+    Collected collect() const override;
     // Its class and texts, for readers of the view tree; a display item gives no value.
     ui::Inspection inspect() const override;
 
     std::shared_ptr<ui::Button> _link_button = std::make_shared<ui::Button>();
     std::optional<std::string> _title = std::string();
     std::optional<std::string> _link;
-    double _x = 0;
-    double _y = 0;
-    double _width_left = 0;
-    double _width = 0;
-    double _height = 0;
 };
 
 }  // namespace brelka

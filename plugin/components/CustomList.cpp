@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "components/ItemTitle.h"
 #include "dialog/Constants.h"
 #include "host/Diagnostics.h"
 #include "ui/TableViewCell.h"
@@ -25,13 +24,9 @@ void trace(const char* what) {
 CustomList::CustomList(std::string title, std::int64_t default_value, std::vector<std::string> items,
                        std::vector<std::string> ids, double x, double y, double title_width,
                        double total_width, double height)
-    : _title(std::move(title)),
+    : TwoColumnComponent(std::move(title), x, y, title_width, total_width),
       _list_items(std::move(items)),
       _return_ids(std::move(ids)),
-      _x(x),
-      _y(y),
-      _title_width(title_width),
-      _total_width(total_width),
       _height(height) {
     _default_value = clampedInitialRow(default_value, _list_items.size());
     _selected_index = _default_value;
@@ -67,11 +62,8 @@ std::string CustomList::getText() const {
 }
 
 void CustomList::addTitle() {
-    styleItemTitle(*_title_label, _title);
     // One row high, level with the first row.
-    _title_label->setFrame(
-        ui::Rect(_x + __left_right_margin, 0, _title_width, __tableview_default_cell_height));
-    addSubview(_title_label);
+    placeTitle(0, __tableview_default_cell_height);
 }
 
 void CustomList::addList() {
@@ -175,8 +167,10 @@ void CustomList::didDeselectRow(ui::TableView& table, int row) {
     if (auto* cell = table.cellForRow(row)) cell->textLabel().setTextColor(ui::Color::black());
 }
 
-ui::Inspection CustomList::inspect() const {
-    return ui::Inspection{"CustomList", {{"title", _title}}, getValue(), getText()};
-}
+double CustomList::stackingAdvance() const { return _height + __component_spacing; }
+
+CustomComponent::Collected CustomList::collect() const { return {true, getValue(), getText()}; }
+
+ui::Inspection CustomList::inspect() const { return inspection("CustomList", {{"title", _title}}); }
 
 }  // namespace brelka

@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "components/TwoColumnComponent.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomList final : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class CustomList final : public TwoColumnComponent, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     // default_value is the initial row counted from 1 (0 or less for none). Stores the
     // arguments, sets the frame (x, y, total_width, height) and builds.
@@ -37,8 +38,9 @@ public:
     void addTitle();
     // Makes a new table and selects _default_value in it.
     void addList();
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    double stackingAdvance() const override;
+    Collected collect() const override;
     // Its class, texts, and the value and display text a closing dialog would collect.
     ui::Inspection inspect() const override;
     // Selects _default_value in the table, without animation, scrolling or callbacks.
@@ -53,17 +55,11 @@ public:
     void didSelectRow(ui::TableView& table, int row) override;
     void didDeselectRow(ui::TableView& table, int row) override;
 
-    std::string _title;
-    const std::shared_ptr<ui::Label> _title_label = std::make_shared<ui::Label>();
     std::vector<std::string> _list_items;
     std::vector<std::string> _return_ids;
     std::shared_ptr<ui::TableView> _list_view = std::make_shared<ui::TableView>();
     std::int64_t _selected_index = 0;
     std::int64_t _default_value = 0;
-    double _x = 0;
-    double _y = 0;
-    double _title_width = 0;
-    double _total_width = 0;
     double _height = 0;
 
 private:

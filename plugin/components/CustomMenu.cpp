@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "components/ItemTitle.h"
 #include "dialog/Constants.h"
 #include "host/Bundle.h"
 #include "ui/Image.h"
@@ -26,14 +25,10 @@ std::shared_ptr<const ui::Image> menuIcon() {
 CustomMenu::CustomMenu(std::string title, std::string placeholder, std::vector<std::string> items,
                        std::vector<std::string> ids, double x, double y, double title_width,
                        double total_width, double height)
-    : _title(std::move(title)),
+    : TwoColumnComponent(std::move(title), x, y, title_width, total_width),
       _placeholder(std::move(placeholder)),
       _menu_items(std::move(items)),
       _return_ids(std::move(ids)),
-      _x(x),
-      _y(y),
-      _title_width(title_width),
-      _total_width(total_width),
       _height(height) {
     setFrame(ui::Rect(x, y, total_width, height));
     addMenu();
@@ -91,9 +86,7 @@ std::int64_t CustomMenu::getSelectedIndex() const {
 }
 
 void CustomMenu::addTitle() {
-    styleItemTitle(*_title_label, _title);
-    _title_label->setFrame(ui::Rect(_x + __left_right_margin, 0, _title_width, _height));
-    addSubview(_title_label);
+    placeTitle(0, _height);
 }
 
 void CustomMenu::addMenu() {
@@ -148,8 +141,16 @@ void CustomMenu::updateSize() {
     addTitle();
 }
 
+double CustomMenu::stackingAdvance() const { return _height + __component_spacing; }
+
+void CustomMenu::connect(const DialogHandlers& handlers) {
+    if (_menu) _menu->delegate = handlers.menu;
+}
+
+CustomComponent::Collected CustomMenu::collect() const { return {true, getValue(), getText()}; }
+
 ui::Inspection CustomMenu::inspect() const {
-    return ui::Inspection{"CustomMenu", {{"title", _title}, {"placeholder", _placeholder}}, getValue(), getText()};
+    return inspection("CustomMenu", {{"title", _title}, {"placeholder", _placeholder}});
 }
 
 }  // namespace brelka

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "components/CustomMenuHelper.h"
+#include "components/TwoColumnComponent.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -23,7 +24,7 @@
 
 namespace brelka {
 
-class CustomMenu final : public ui::View {
+class CustomMenu final : public TwoColumnComponent {
 public:
     // Stores the arguments, sets the frame (x, y, total_width, height) and builds.
     CustomMenu(std::string title, std::string placeholder, std::vector<std::string> items,
@@ -50,23 +51,21 @@ public:
     void addMenu();
     // The button's tap action: opens the list, or closes it when it is open.
     void openMenu(ui::Control* sender = nullptr);
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    double stackingAdvance() const override;
+    // Makes the dialog the drop-down list's delegate.
+    void connect(const DialogHandlers& handlers) override;
+    Collected collect() const override;
+    bool logsCollection() const override { return true; }
     // Its class, texts, and the value and display text a closing dialog would collect.
     ui::Inspection inspect() const override;
 
-    std::string _title;
-    const std::shared_ptr<ui::Label> _title_label = std::make_shared<ui::Label>();
     std::string _placeholder;
     std::vector<std::string> _menu_items;
     std::vector<std::string> _return_ids;
     std::shared_ptr<ui::Button> _button = std::make_shared<ui::Button>();
     std::shared_ptr<ui::ImageView> _image_view = std::make_shared<ui::ImageView>();
     std::shared_ptr<CustomMenuHelper> _menu;
-    double _x = 0;
-    double _y = 0;
-    double _title_width = 0;
-    double _total_width = 0;
     double _height = 0;
 
 private:

@@ -1,11 +1,12 @@
 #include "components/CustomMessage.h"
 
 #include "dialog/Constants.h"
+#include "dialog/GetSizeHelper.h"
 
 namespace brelka {
 
 CustomMessage::CustomMessage(std::string message, double x, double y, double width, double height)
-    : _message(std::move(message)), _x(x), _y(y), _width(width), _height(height) {
+    : CustomComponent(x, y), _message(std::move(message)), _width(width), _height(height) {
     setFrame(ui::Rect(x, y, width, height));
     addMessage();
 }
@@ -30,8 +31,25 @@ void CustomMessage::updateSize() {
     addMessage();
 }
 
-ui::Inspection CustomMessage::inspect() const {
-    return ui::Inspection{"CustomMessage", {{"message", _message}}, std::nullopt, std::nullopt};
+double CustomMessage::relayout(const DialogColumns& columns) {
+    // When growths were skipped, the shown wrap is the one made with the left column before
+    // the latest growth.
+    const double accounted = _height;
+    _width = columns.width;
+    if (columns.previous_width_left) _height = GetSizeHelper::recalculateHeight(_message, *columns.previous_width_left);
+    updateSize();
+    const double wrapped = GetSizeHelper::recalculateHeight(_message, columns.width_left);
+    _height = wrapped;
+    return wrapped - accounted;
 }
+
+void CustomMessage::placeAt(double y) {
+    _y = y;
+    updateSize();
+}
+
+double CustomMessage::stackingAdvance() const { return _height + 2 * __component_spacing; }
+
+ui::Inspection CustomMessage::inspect() const { return inspection("CustomMessage", {{"message", _message}}); }
 
 }  // namespace brelka

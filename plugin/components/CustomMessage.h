@@ -8,27 +8,32 @@
 #include <memory>
 #include <string>
 
+#include "components/CustomComponent.h"
 #include "ui/Label.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomMessage final : public ui::View {
+class CustomMessage final : public CustomComponent {
 public:
     // Stores the arguments, sets the frame (x, y, width, height) and builds.
     CustomMessage(std::string message, double x, double y, double width, double height);
     ~CustomMessage() override;
 
     void addMessage();
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    // Re-wraps the message for the new left column; answers the change of height. The
+    // rebuild shows the height of the previous wrap; the new one is stored for the next.
+    double relayout(const DialogColumns& columns) override;
+    // Rebuilds at `y`: the frame still shows the wrap before the latest re-wrap.
+    void placeAt(double y) override;
+    double stackingAdvance() const override;
+    bool wrapsText() const override { return true; }
     // Its class and texts, for readers of the view tree; a display item gives no value.
     ui::Inspection inspect() const override;
 
     std::string _message;
     const std::shared_ptr<ui::Label> _message_label = std::make_shared<ui::Label>();
-    double _x = 0;
-    double _y = 0;
     double _width = 0;
     double _height = 0;
 };

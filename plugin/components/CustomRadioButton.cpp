@@ -14,13 +14,9 @@ ui::Point centerOf(const ui::Rect& r) { return ui::Point{r.midX(), r.midY()}; }
 
 CustomRadioButton::CustomRadioButton(std::string description, bool default_value, double x,
                                      double y, double width_left, double width, double height)
-    : _description(std::move(description)),
-      _default_value(default_value),
-      _x(x),
-      _y(y),
-      _width_left(width_left),
-      _width(width),
-      _height(height) {
+    : LeftColumnComponent(x, y, width_left, width, height),
+      _description(std::move(description)),
+      _default_value(default_value) {
     setFrame(ui::Rect(x, y, width_left + width, height));
     addRadioButton();
     addDescription();
@@ -37,26 +33,9 @@ std::string CustomRadioButton::getValue() const { return _current_value ? "1" : 
 std::string CustomRadioButton::getText() const { return getValue(); }
 
 void CustomRadioButton::addDescription() {
-    const double m = __left_right_margin;
-    const double hs = __component_horizontal_spacing;
-    const double sw = __switch_default_width;
-    const double sh = __switch_default_height;
-    const double rs = __radio_default_size;
-    const double wl = _width_left;
-    const double b = bounds().size.width;
-    _description_label->setTextAlignment(ui::TextAlignment::left);
-    _description_label->setTextColor(ui::Color::black());
-    _description_label->setFont(ui::FontSpec{kRegularFontName, __message_default_font_size});
-    _description_label->setNumberOfLines(1);
-    _description_label->setText(_description);
+    placeDescription(_description_label, _description, __radio_default_size);
     // Only the circle takes a tap; the description names it for whoever aims at the text.
     _description_label->setActivationTarget(_radio_button);
-    // Sized like the check box's label, so descriptions of both kinds line up; the surplus
-    // past the right edge stays empty.
-    const double x = wl == 0 ? rs + wl + m + hs : rs + wl + m + 2 * hs;
-    _description_label->setFrame(ui::Rect(x, sh / 2 - _height / 2, b - sw + wl + 2 * m + 2 * hs,
-                                          wl == 0 ? _height : _height + 1));
-    addSubview(_description_label);
 }
 
 void CustomRadioButton::addRadioButton() {
@@ -219,8 +198,10 @@ void CustomRadioButton::updateSize() {
     addDescription();
 }
 
+CustomComponent::Collected CustomRadioButton::collect() const { return {true, getValue(), getText()}; }
+
 ui::Inspection CustomRadioButton::inspect() const {
-    return ui::Inspection{"CustomRadioButton", {{"description", _description}}, getValue(), getText()};
+    return inspection("CustomRadioButton", {{"description", _description}});
 }
 
 }  // namespace brelka

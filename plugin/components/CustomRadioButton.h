@@ -14,13 +14,14 @@
 #include <memory>
 #include <string>
 
+#include "components/LeftColumnComponent.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomRadioButton final : public ui::View {
+class CustomRadioButton final : public LeftColumnComponent {
 public:
     // Stores the arguments (_current_value stays false), sets the frame
     // (x, y, width_left + width, height) and builds.
@@ -42,8 +43,8 @@ public:
     void setSelected(ui::Control* sender = nullptr);
     // The selection animation (reverse false) or the deselection animation (reverse true).
     void animateSelection(bool reverse);
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    Collected collect() const override;
     // Its class, texts, and the value and display text a closing dialog would collect.
     ui::Inspection inspect() const override;
 
@@ -53,11 +54,6 @@ public:
     std::shared_ptr<ui::Button> _radio_button_selected = std::make_shared<ui::Button>();
     bool _default_value = false;
     bool _current_value = false;
-    double _x = 0;
-    double _y = 0;
-    double _width_left = 0;
-    double _width = 0;
-    double _height = 0;
 
 private:
     void showNotSelectedLook();

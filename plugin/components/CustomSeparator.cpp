@@ -5,7 +5,7 @@
 namespace brelka {
 
 CustomSeparator::CustomSeparator(double x, double y, double width, double height)
-    : _x(x), _y(y), _width(width), _height(height) {
+    : CustomComponent(x, y), _width(width), _height(height) {
     setFrame(ui::Rect(x, y, width, height));
     addSeparator();
 }
@@ -26,8 +26,16 @@ void CustomSeparator::updateSize() {
     addSeparator();
 }
 
-ui::Inspection CustomSeparator::inspect() const {
-    return ui::Inspection{"CustomSeparator", {}, std::nullopt, std::nullopt};
+double CustomSeparator::relayout(const DialogColumns& columns) {
+    _width = columns.width;
+    updateSize();
+    return 0;
 }
+
+double CustomSeparator::stackingAdvance() const { return _height + __component_spacing; }
+
+CustomComponent::Collected CustomSeparator::collect() const { return {true, std::nullopt, std::nullopt}; }
+
+ui::Inspection CustomSeparator::inspect() const { return inspection("CustomSeparator", {}); }
 
 }  // namespace brelka

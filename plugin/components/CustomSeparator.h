@@ -7,25 +7,27 @@
 
 #include <memory>
 
+#include "components/CustomComponent.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomSeparator final : public ui::View {
+class CustomSeparator final : public CustomComponent {
 public:
     // Stores the arguments, sets the frame (x, y, width, height) and builds.
     CustomSeparator(double x, double y, double width, double height);
     ~CustomSeparator() override;
 
     void addSeparator();
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    double relayout(const DialogColumns& columns) override;
+    double stackingAdvance() const override;
+    // Counted, with no value.
+    Collected collect() const override;
     // Its class and texts, for readers of the view tree; a display item gives no value.
     ui::Inspection inspect() const override;
 
     std::shared_ptr<ui::View> _separator = std::make_shared<ui::View>();
-    double _x = 0;
-    double _y = 0;
     double _width = 0;
     double _height = 0;
 };

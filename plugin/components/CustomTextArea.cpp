@@ -1,6 +1,5 @@
 #include "components/CustomTextArea.h"
 
-#include "components/ItemTitle.h"
 #include "dialog/Constants.h"
 
 namespace brelka {
@@ -8,12 +7,8 @@ namespace brelka {
 CustomTextArea::CustomTextArea(std::string title, std::string placeholder, double x, double y,
                                double title_width, double total_width, double title_height,
                                double total_height, bool focus)
-    : _title(std::move(title)),
+    : TwoColumnComponent(std::move(title), x, y, title_width, total_width),
       _placeholder(std::move(placeholder)),
-      _x(x),
-      _y(y),
-      _title_width(title_width),
-      _total_width(total_width),
       _title_height(title_height),
       _total_height(total_height),
       _focus(focus) {
@@ -45,10 +40,8 @@ void CustomTextArea::addTextArea() {
 }
 
 void CustomTextArea::addTitle() {
-    styleItemTitle(*_title_label, _title);
     // Level with the text view's first line (its top inset), not centred over the whole area.
-    _title_label->setFrame(ui::Rect(_x + __left_right_margin, 8, _title_width, _title_height));
-    addSubview(_title_label);
+    placeTitle(8, _title_height);
 }
 
 void CustomTextArea::updateSize() {
@@ -59,8 +52,17 @@ void CustomTextArea::updateSize() {
     addTextArea();
 }
 
+double CustomTextArea::stackingAdvance() const { return _total_height + __component_spacing; }
+
+void CustomTextArea::connect(const DialogHandlers& handlers) { _text_area->setDelegate(handlers.text_view); }
+
+CustomComponent::Collected CustomTextArea::collect() const {
+    std::string text = _text_area->text();
+    return {true, text, std::move(text)};
+}
+
 ui::Inspection CustomTextArea::inspect() const {
-    return ui::Inspection{"CustomTextArea", {{"title", _title}, {"placeholder", _placeholder}}, _text_area->text(), _text_area->text()};
+    return inspection("CustomTextArea", {{"title", _title}, {"placeholder", _placeholder}});
 }
 
 }  // namespace brelka

@@ -10,13 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "components/TwoColumnComponent.h"
 #include "ui/Label.h"
 #include "ui/TextView.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomTextArea final : public ui::View {
+class CustomTextArea final : public TwoColumnComponent {
 public:
     // Stores the arguments, sets the frame (x, y, total_width, total_height) and builds.
     CustomTextArea(std::string title, std::string placeholder, double x, double y,
@@ -30,19 +31,18 @@ public:
     // Makes a new text view showing _placeholder.
     void addTextArea();
     void addTitle();
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    double stackingAdvance() const override;
+    // Makes the dialog the text view's delegate.
+    void connect(const DialogHandlers& handlers) override;
+    Collected collect() const override;
+    ui::TextView* areaInput() const override { return _text_area.get(); }
+    bool wantsFocus() const override { return _focus; }
     // Its class, texts, and the value and display text a closing dialog would collect.
     ui::Inspection inspect() const override;
 
-    std::string _title;
-    const std::shared_ptr<ui::Label> _title_label = std::make_shared<ui::Label>();
     std::string _placeholder;
     std::shared_ptr<ui::TextView> _text_area = std::make_shared<ui::TextView>();
-    double _x = 0;
-    double _y = 0;
-    double _title_width = 0;
-    double _total_width = 0;
     double _title_height = 0;
     double _total_height = 0;
     bool _focus = false;

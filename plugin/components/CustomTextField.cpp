@@ -1,6 +1,5 @@
 #include "components/CustomTextField.h"
 
-#include "components/ItemTitle.h"
 #include "dialog/Constants.h"
 
 namespace brelka {
@@ -9,13 +8,9 @@ CustomTextField::CustomTextField(std::string title, std::string placeholder, boo
                                  double x, double y, double title_width, double total_width,
                                  double height, std::string validation, bool filemaker_validation,
                                  bool focus)
-    : _title(std::move(title)),
+    : TwoColumnComponent(std::move(title), x, y, title_width, total_width),
       _placeholder(std::move(placeholder)),
       _password(password),
-      _x(x),
-      _y(y),
-      _title_width(title_width),
-      _total_width(total_width),
       _height(height),
       _validation(std::move(validation)),
       _filemaker_validation(filemaker_validation),
@@ -52,10 +47,8 @@ void CustomTextField::addTextField() {
 }
 
 void CustomTextField::addTitle() {
-    styleItemTitle(*_title_label, _title);
     // As tall as the component, so a one-line title sits centred beside the input.
-    _title_label->setFrame(ui::Rect(_x + __left_right_margin, 0, _title_width, _height));
-    addSubview(_title_label);
+    placeTitle(0, _height);
 }
 
 void CustomTextField::updateSize() {
@@ -66,8 +59,21 @@ void CustomTextField::updateSize() {
     addTextField();
 }
 
+double CustomTextField::stackingAdvance() const { return _height + __component_spacing; }
+
+void CustomTextField::connect(const DialogHandlers& handlers) { _textfield->setDelegate(handlers.text_field); }
+
+CustomComponent::Collected CustomTextField::collect() const {
+    std::string text = _textfield->text();
+    return {true, text, std::move(text)};
+}
+
+std::optional<CustomComponent::ValidationRule> CustomTextField::validationRule() const {
+    return ValidationRule{_title, _password, _validation, _filemaker_validation};
+}
+
 ui::Inspection CustomTextField::inspect() const {
-    return ui::Inspection{"CustomTextField", {{"title", _title}, {"placeholder", _placeholder}}, _textfield->text(), _textfield->text()};
+    return inspection("CustomTextField", {{"title", _title}, {"placeholder", _placeholder}});
 }
 
 }  // namespace brelka

@@ -11,13 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "components/TwoColumnComponent.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
 
 namespace brelka {
 
-class CustomTextField final : public ui::View {
+class CustomTextField final : public TwoColumnComponent {
 public:
     // Stores the arguments, sets the frame (x, y, total_width, height) and builds.
     CustomTextField(std::string title, std::string placeholder, bool password, double x, double y,
@@ -32,20 +33,20 @@ public:
     // Styles and places the input and resets its text to _placeholder.
     void addTextField();
     void addTitle();
-    // Applies the stored geometry: frame and inner views, exactly one copy of each.
-    void updateSize();
+    void updateSize() override;
+    double stackingAdvance() const override;
+    // Makes the dialog the input's delegate.
+    void connect(const DialogHandlers& handlers) override;
+    Collected collect() const override;
+    ui::TextField* lineInput() const override { return _textfield.get(); }
+    bool wantsFocus() const override { return _focus; }
+    std::optional<ValidationRule> validationRule() const override;
     // Its class, texts, and the value and display text a closing dialog would collect.
     ui::Inspection inspect() const override;
 
-    std::string _title;
-    const std::shared_ptr<ui::Label> _title_label = std::make_shared<ui::Label>();
     std::string _placeholder;
     const std::shared_ptr<ui::TextField> _textfield = std::make_shared<ui::TextField>();
     bool _password = false;
-    double _x = 0;
-    double _y = 0;
-    double _title_width = 0;
-    double _total_width = 0;
     double _height = 0;
     std::string _validation;
     bool _filemaker_validation = false;

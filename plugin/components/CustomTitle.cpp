@@ -5,7 +5,7 @@
 namespace brelka {
 
 CustomTitle::CustomTitle(std::string title, double x, double y, double width, double height)
-    : _title(std::move(title)), _x(x), _y(y), _width(width), _height(height) {
+    : CustomComponent(x, y), _title(std::move(title)), _width(width), _height(height) {
     setFrame(ui::Rect(x, y, width, height));
     addTitle();
 }
@@ -28,8 +28,14 @@ void CustomTitle::updateSize() {
     addTitle();
 }
 
-ui::Inspection CustomTitle::inspect() const {
-    return ui::Inspection{"CustomTitle", {{"title", _title}}, std::nullopt, std::nullopt};
+double CustomTitle::relayout(const DialogColumns& columns) {
+    _width = columns.width;
+    updateSize();
+    return 0;
 }
+
+double CustomTitle::stackingAdvance() const { return _height + 2 * __component_spacing; }
+
+ui::Inspection CustomTitle::inspect() const { return inspection("CustomTitle", {{"title", _title}}); }
 
 }  // namespace brelka

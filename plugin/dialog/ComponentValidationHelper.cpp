@@ -1,6 +1,5 @@
-// The dialog at work: button presses and taps, the one closing sequence, automatic closes,
-// editing and the return key, the initial focus, keyboard avoidance, and the validation of
-// text fields against their rules.
+// The dialog while the user works in it: editing and the return key, the initial focus,
+// keyboard avoidance, and the validation of text fields against their rules.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,20 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "components/CustomTextArea.h"
-#include "components/CustomTextField.h"
-#include "dialog/GetSizeHelper.h"
 #include "dialog/InputDialog.h"
 #include "dialog/PatternMatcher.h"
 #include "host/Diagnostics.h"
-#include "parser/InputDialogSession.h"
 #include "store/Config.h"
 #include "store/Plugin.h"
-#include "ui/AlertController.h"
 #include "ui/Animation.h"
 #include "ui/Keyboard.h"
 #include "ui/MainQueue.h"
-#include "ui/NumberFormatter.h"
 #include "ui/Responder.h"
 
 namespace brelka {
@@ -46,195 +39,12 @@ std::optional<std::int64_t> wholeNumber(const Value& value) {
     return std::nullopt;
 }
 
-// "dialog-timeout": a number, or a text a number formatter reads; seconds.
-std::optional<double> timeoutSetting() {
-    const std::optional<Value> value = Plugin::value(CFG::dialog_timeout);
-    if (!value) return std::nullopt;
-    if (const auto* number = std::get_if<double>(&*value)) {
-        if (std::isfinite(*number)) return *number;
-        return std::nullopt;
-    }
-    if (const auto* text = std::get_if<std::string>(&*value)) return ui::NumberFormatter::standard().number(*text);
-    return std::nullopt;
-}
-
 template <class T>
 std::shared_ptr<T> sharedOf(T& view) {
     return std::static_pointer_cast<T>(view.shared_from_this());
 }
 
 }  // namespace
-
-// --- actions
-
-void InputDialog::Action(ui::Button& sender) { handleAction(&sender, false); }
-
-void InputDialog::Action(ui::TapGestureRecognizer&) { handleAction(nullptr, false); }
-
-void InputDialog::Action(const Dictionary&) { handleAction(nullptr, true); }
-
-void InputDialog::handleAction(ui::Button* button, bool automatic) {
-    if (!shown_ || closing_) return;
-    if (!automatic) {
-        // A press or tap while an input is edited only ends the editing.
-        if (active_textfield_) {
-            const std::shared_ptr<ui::TextField> field = std::move(active_textfield_);
-            active_textfield_.reset();
-            field->resignFirstResponder();
-            return;
-        }
-        if (active_textarea_) {
-            const std::shared_ptr<ui::TextView> area = active_textarea_;
-            area->resignFirstResponder();
-            // The area's end may have moved the focus to the next text area; that one stays
-            // recorded as edited.
-            if (active_textarea_ == area) active_textarea_.reset();
-            return;
-        }
-    }
-    if (button) {
-        const std::int64_t number = static_cast<std::int64_t>(button->tag()) + 1;
-        if (GetSizeHelper::isDefaultButton(number)) {
-            const auto [passed, error] = checkValidations();
-            if (error) {
-                closeWith(Ending::validationError);
-                return;
-            }
-            if (!passed) return;
-        }
-        closeWith(Ending::button, number);
-        return;
-    }
-    closeWith(Ending::cancel);
-}
-
-void InputDialog::closeWith(Ending ending, std::int64_t button_number) {
-    if (!shown_ || closing_) return;
-    closing_ = true;
-    shown_ = false;
-
-    // What the ending writes is read now: the result collection below restores the store's
-    // per-dialog settings, "cancel-button" and "default-button" among them.
-    std::optional<Value> pressed;
-    switch (ending) {
-    case Ending::button:
-        pressed = Value(static_cast<double>(button_number));
-        break;
-    case Ending::cancel: {
-        const std::optional<Value> cancel = Plugin::value(CFG::cancel_button);
-        pressed = Value(cancel ? valueAsText(*cancel) : std::string("0"));
-        break;
-    }
-    case Ending::calculationPassed: {
-        const std::optional<Value> fallback = Plugin::value(CFG::default_button);
-        pressed = Value(fallback ? valueAsText(*fallback) : std::string("1"));
-        break;
-    }
-    case Ending::validationError:
-        break;
-    }
-
-    prepareGetSetDirectory();
-    retireViews();
-    endEditingQuietly();
-    resetUIViewController();
-    closing_ = false;
-
-    dismissSelf([pressed, ending] {
-        if (pressed) Plugin::setValue(CFG::dialog_button, *pressed);
-        if (ending == Ending::validationError) {
-            Plugin::setValue(CFG::last_error, Value(std::string(rawValue(Errors::kUnknownError))));
-            Plugin::setValue(CFG::last_error_message, Value(std::string(kUnknownErrorMessage)));
-            InputDialogSession::endSession(rawValue(Errors::kUnknownError));
-        } else {
-            InputDialogSession::endSession(rawValue(Errors::kNoError));
-        }
-    });
-}
-
-void InputDialog::retireViews() {
-    std::vector<std::shared_ptr<ui::View>> retired = view_components_;
-    for (const auto& subview : view().subviews()) retired.push_back(subview);
-    retired.push_back(view_);
-    for (const auto& button : buttons_) retired.push_back(button);
-    ui::MainQueue::async([retired = std::move(retired)] {});
-}
-
-void InputDialog::dismissSelf(std::function<void()> done) {
-    // Dismissing from the presenter takes an alert shown over the dialog along.
-    if (ui::ViewController* presenter = presentingViewController()) {
-        presenter->dismiss(false, std::move(done));
-    } else {
-        dismiss(false, std::move(done));
-    }
-}
-
-void InputDialog::endEditingQuietly() {
-    const bool was = closing_;
-    closing_ = true;
-    active_textfield_.reset();
-    active_textarea_.reset();
-    if (auto* responder = dynamic_cast<ui::View*>(ui::Responder::current())) {
-        if (responder->isDescendantOf(&view())) responder->resignFirstResponder();
-    }
-    detachKeyboardRecognizer();
-    active_textfield_.reset();
-    active_textarea_.reset();
-    closing_ = was;
-}
-
-void InputDialog::scheduleAutomaticCloses() {
-    const std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    const auto closeTask = [weak] {
-        return ui::WorkItem::make([weak] {
-            if (const auto self = weak.lock()) static_cast<InputDialog&>(*self).Action(Dictionary{});
-        });
-    };
-    if (button_names_.empty()) {
-        close_dialog_task_ = closeTask();
-        ui::MainQueue::asyncAfter(5.0, close_dialog_task_);
-    }
-    if (const auto seconds = timeoutSetting()) {
-        if (close_dialog_task_) close_dialog_task_->cancel();
-        close_dialog_task_ = closeTask();
-        ui::MainQueue::asyncAfter(*seconds, close_dialog_task_);
-    }
-}
-
-void InputDialog::closeDialog(const ui::Notification& notification) {
-    // Only the answer to this dialog's own request counts; one that arrives after the dialog
-    // closed (or that nobody asked for) must not touch the next dialog.
-    if (!shown_ || closing_ || !awaiting_calculation_) return;
-    awaiting_calculation_ = false;
-    if (const auto* text = std::any_cast<std::string>(&notification.object)) {
-        if (text->empty()) {
-            Diagnostics::reason("the calculation that validates " + awaiting_field_ +
-                                " answered false, empty or an error; the dialog stays open");
-            return;
-        }
-        if (*text != "0") {
-            // The answer may repeat a password's text.
-            Diagnostics::reason("the calculation that validates " + awaiting_field_ + " answered " +
-                                (awaiting_password_ ? std::string("a text") : Diagnostics::quoted(*text)) +
-                                "; the dialog shows it in the \"Validation failed\" alert and stays open");
-            const std::weak_ptr<ui::ViewController> weak = weak_from_this();
-            const std::string message = *text;
-            ui::MainQueue::async([weak, message] {
-                const auto self = weak.lock();
-                if (!self) return;
-                auto& dialog = static_cast<InputDialog&>(*self);
-                if (!dialog.shown_) return;
-                auto alert = std::make_shared<ui::AlertController>("Validation failed", message);
-                alert->addAction(ui::AlertAction{"OK", ui::AlertActionStyle::cancel, {}});
-                dialog.present(std::move(alert), true);
-            });
-            return;
-        }
-    }
-    // A passed calculation presses the default button, which is button 1 when the store
-    // names none.
-    closeWith(Ending::calculationPassed);
-}
 
 // --- editing
 
@@ -313,12 +123,9 @@ void InputDialog::hideKeyboardIfNeeded() {
 
 std::size_t InputDialog::getCurrentIndex(const ui::View& current_component) {
     for (std::size_t i = 0; i < view_components_.size(); ++i) {
-        const ui::View* section = view_components_[i].get();
-        if (const auto* field = dynamic_cast<const CustomTextField*>(section)) {
-            if (field->_textfield.get() == &current_component) return i;
-        } else if (const auto* area = dynamic_cast<const CustomTextArea*>(section)) {
-            if (area->_text_area.get() == &current_component) return i;
-        }
+        const CustomComponent& section = *view_components_[i];
+        if (const ui::View* input = section.lineInput(); input && input == &current_component) return i;
+        if (const ui::View* input = section.areaInput(); input && input == &current_component) return i;
     }
     return 0;
 }
@@ -345,26 +152,23 @@ void InputDialog::findNextResponder(ui::View& current_component) {
         Action(*button);
         return;
     }
-    const std::shared_ptr<ui::View> section = view_components_[next];
-    if (auto* field = dynamic_cast<CustomTextField*>(section.get())) {
-        active_textfield_ = field->_textfield;
-        field->_textfield->becomeFirstResponder();
-    } else if (auto* area = dynamic_cast<CustomTextArea*>(section.get())) {
-        active_textarea_ = area->_text_area;
-        area->_text_area->becomeFirstResponder();
+    const std::shared_ptr<CustomComponent> section = view_components_[next];
+    if (ui::TextField* field = section->lineInput()) {
+        active_textfield_ = sharedOf(*field);
+        field->becomeFirstResponder();
+    } else if (ui::TextView* area = section->areaInput()) {
+        active_textarea_ = sharedOf(*area);
+        area->becomeFirstResponder();
     }
 }
 
 void InputDialog::checkForFocus() {
     for (const auto& section : view_components_) {
-        std::weak_ptr<ui::View> input;
-        if (const auto* area = dynamic_cast<const CustomTextArea*>(section.get()); area && area->_focus) {
-            input = area->_text_area;
-        } else if (const auto* field = dynamic_cast<const CustomTextField*>(section.get()); field && field->_focus) {
-            input = field->_textfield;
-        } else {
-            continue;
-        }
+        if (!section->wantsFocus()) continue;
+        ui::View* focused = section->areaInput();
+        if (!focused) focused = section->lineInput();
+        if (!focused) continue;
+        const std::weak_ptr<ui::View> input = focused->weak_from_this();
         ui::MainQueue::asyncAfter(0.1, [input] {
             if (const auto view = input.lock()) view->becomeFirstResponder();
         });
@@ -421,21 +225,22 @@ std::pair<bool, bool> InputDialog::checkValidations() {
     PatternMatcher matcher;
     std::size_t index = 0;
     for (const auto& section : view_components_) {
-        if (dynamic_cast<const CustomTextArea*>(section.get())) ++index;
-        const auto* field = dynamic_cast<const CustomTextField*>(section.get());
-        if (!field) continue;
-        ++index;
-        const std::string text = field->_textfield->text();
-        if (field->_filemaker_validation) {
+        const ui::TextField* input = section->lineInput();
+        if (input || section->areaInput()) ++index;
+        const std::optional<CustomComponent::ValidationRule> field = section->validationRule();
+        if (!input || !field) continue;
+        const std::string text = input->text();
+        const std::string pattern(field->pattern);
+        if (field->calculation) {
             awaiting_calculation_ = true;
             awaiting_field_ = describeField(*field, index);
-            awaiting_password_ = field->_password;
-            ui::NotificationCenter::defaultCenter().post(
-                "evaluateCalculation", Dictionary{{"x", Value(text)}, {"calc", Value(field->_validation)}});
+            awaiting_password_ = field->password;
+            ui::NotificationCenter::defaultCenter().post("evaluateCalculation",
+                                                         Dictionary{{"x", Value(text)}, {"calc", Value(pattern)}});
             return {false, false};
         }
-        if (field->_validation.empty()) continue;
-        const PatternMatcher::Result result = matcher.firstMatch(field->_validation, text);
+        if (pattern.empty()) continue;
+        const PatternMatcher::Result result = matcher.firstMatch(pattern, text);
         switch (result.outcome) {
         case PatternMatcher::Outcome::matched:
             continue;
@@ -443,15 +248,15 @@ std::pair<bool, bool> InputDialog::checkValidations() {
         case PatternMatcher::Outcome::tooLong: {
             const bool invalid = result.outcome == PatternMatcher::Outcome::invalid;
             if (invalid) Diagnostics::log("invalid regex: " + result.error);
-            Diagnostics::reason(describeField(*field, index) + ": its pattern " + Diagnostics::quoted(field->_validation) +
+            Diagnostics::reason(describeField(*field, index) + ": its pattern " + Diagnostics::quoted(pattern) +
                                 (invalid ? " does not compile (" : " took too long to check (") + result.error +
                                 "); the dialog ends with 2400");
             return {true, true};
         }
         case PatternMatcher::Outcome::noMatch:
             Diagnostics::reason(describeField(*field, index) + " does not match its pattern " +
-                                Diagnostics::quoted(field->_validation) +
-                                (field->_password ? std::string() : "; the text is " + Diagnostics::quoted(text)) +
+                                Diagnostics::quoted(pattern) +
+                                (field->password ? std::string() : "; the text is " + Diagnostics::quoted(text)) +
                                 "; the dialog stays open");
             return {false, false};
         }
@@ -469,9 +274,9 @@ std::pair<bool, std::vector<std::string>> InputDialog::matches(const std::string
     return {true, std::move(result.found)};
 }
 
-std::string InputDialog::describeField(const CustomTextField& field, std::size_t index) {
-    std::string out = field._password ? "the password field" : "the text field";
-    if (!field._title.empty()) out += " " + Diagnostics::quoted(field._title);
+std::string InputDialog::describeField(const CustomComponent::ValidationRule& field, std::size_t index) {
+    std::string out = field.password ? "the password field" : "the text field";
+    if (!field.title.empty()) out += " " + Diagnostics::quoted(field.title);
     out += " (input #" + std::to_string(index) + ")";
     return out;
 }

@@ -18,18 +18,40 @@ namespace {
 constexpr double M = __left_right_margin;
 constexpr double H = __component_horizontal_spacing;
 
+// The fonts the sections are measured in. A font stands for its name and size for the life of
+// the process, so each is looked up once rather than at every one of a dialog's hundreds of
+// measurements.
+const ui::Font& messageFont() {
+    static const ui::Font font(kRegularFontName, __message_default_font_size);
+    return font;
+}
+
+const ui::Font& switchFont() {
+    static const ui::Font font(kRegularFontName, __switch_default_font_size);
+    return font;
+}
+
+const ui::Font& linkFont() {
+    static const ui::Font font(kRegularFontName, __link_button_default_font_size);
+    return font;
+}
+
+const ui::Font& titleFont() {
+    static const ui::Font font(kBoldFontName, __title_default_font_size);
+    return font;
+}
+
+ui::Size measured(std::string_view text, const ui::Font& font) { return ui::TextMeasurer::singleLineSize(text, font); }
+
 ui::Size measured(std::string_view text, const char* face, double size) {
     return ui::TextMeasurer::singleLineSize(text, ui::Font(face, size));
 }
 
 // Item titles (not the dialog's title) are all measured alike.
-ui::Size measuredTitle(std::string_view title) {
-    return measured(title, kRegularFontName, __message_default_font_size);
-}
+ui::Size measuredTitle(std::string_view title) { return ui::TextMeasurer::singleLineSize(title, messageFont()); }
 
 ui::Size wrapped(std::string_view text, double width) {
-    return ui::TextMeasurer::wrappedSize(
-        text, ui::Font(kRegularFontName, __message_default_font_size), width);
+    return ui::TextMeasurer::wrappedSize(text, messageFont(), width);
 }
 
 // The store's "default-button" in its text form; nothing when it holds none.
@@ -66,7 +88,7 @@ double GetSizeHelper::wrapReduction() { return reduction; }
 void GetSizeHelper::setWrapReduction(double points) { reduction = points; }
 
 GetSizeHelper::Size GetSizeHelper::getMinSizeOfTitleSection(std::string_view title) {
-    const ui::Size text = measured(title, kBoldFontName, __title_default_font_size);
+    const ui::Size text = measured(title, titleFont());
     return {text.width + 2 * M, text.height};
 }
 
@@ -83,12 +105,12 @@ GetSizeHelper::CaptionSize GetSizeHelper::getMinSizeOfCaptionSection(std::string
 }
 
 GetSizeHelper::Size GetSizeHelper::getMinSizeOfCheckboxSection(std::string_view description) {
-    const ui::Size text = measured(description, kRegularFontName, __switch_default_font_size);
+    const ui::Size text = measured(description, switchFont());
     return {text.width + __switch_default_width + 2 * M + H, text.height};
 }
 
 GetSizeHelper::Size GetSizeHelper::getMinSizeOfRadioButtonSection(std::string_view description) {
-    const ui::Size text = measured(description, kRegularFontName, __switch_default_font_size);
+    const ui::Size text = measured(description, switchFont());
     return {text.width + __radio_default_size + 2 * M + H, __switch_default_height};
 }
 
@@ -147,7 +169,7 @@ GetSizeHelper::Size GetSizeHelper::getMinSizeOfIconSection(const ImageRef& icon)
 }
 
 GetSizeHelper::Size GetSizeHelper::getMinSizeOfLinkButtonSection(std::string_view title) {
-    const ui::Size text = measured(title, kRegularFontName, __link_button_default_font_size);
+    const ui::Size text = measured(title, linkFont());
     return {text.width + 2 * M, text.height};
 }
 

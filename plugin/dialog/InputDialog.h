@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "components/CustomComponent.h"
 #include "components/CustomMenuDelegate.h"
 #include "dialog/GetSizeHelper.h"
 #include "store/Value.h"
@@ -45,7 +46,6 @@
 namespace brelka {
 
 class CustomRadioButton;
-class CustomTextField;
 
 class InputDialog : public ui::ViewController,
                     public ui::TextFieldDelegate,
@@ -86,8 +86,8 @@ public:
     const std::shared_ptr<ui::View>& _view();
     void set_view(std::shared_ptr<ui::View> view);
     // The sections in the order they were added, laid out up to date.
-    const std::vector<std::shared_ptr<ui::View>>& _view_components();
-    void set_view_components(std::vector<std::shared_ptr<ui::View>> components);
+    const std::vector<std::shared_ptr<CustomComponent>>& _view_components();
+    void set_view_components(std::vector<std::shared_ptr<CustomComponent>> components);
     const std::vector<std::string>& _button_names() const { return button_names_; }
     void set_button_names(std::vector<std::string> names) { button_names_ = std::move(names); }
     const std::vector<std::shared_ptr<ui::Button>>& _buttons() const { return buttons_; }
@@ -113,7 +113,7 @@ public:
     // Deselects every radio button of the current dialog.
     static void deselectAllRadioButtons();
 
-    // --- filling
+    // --- filling (the additions in ComponentCreationHelper.cpp)
     // Empties the controller for the next dialog. _buttons, the active inputs and the keyboard
     // recogniser are left as they are.
     void resetUIViewController();
@@ -139,6 +139,11 @@ public:
     void addLinkButtonComponent(const std::string& title, const std::string& url);
     void addSeparatorComponent();
 
+    // Appends a section made at x 0, y 0 with its own minimum size and grows the dialog by it,
+    // as every add-component operation does; `kind` names it in diagnostic lines. A new kind
+    // of section is added through here by its parse, with no change to the dialog.
+    void addSection(std::shared_ptr<CustomComponent> section, const char* kind, double width, double height,
+                    double width_left = 0);
     // Grows the dialog by a section of this size and re-lays out every section.
     void recalculateComponents(double width, double height, double width_left = 0);
 
@@ -156,7 +161,7 @@ public:
     bool shouldAutorotate() const override { return false; }
     void loadView() override;
 
-    // --- the window (WindowBuilding.cpp)
+    // --- the window (ComponentCreationHelper.cpp)
     // Registers for the keyboard's frame changes and for calculation answers, once.
     void viewDidLoad() override;
     // Builds the window afresh each time the controller is shown; a panel that does not fit
@@ -184,7 +189,7 @@ public:
     // Whether the window is built and the dialog waits for the user (no close has begun).
     bool isShown() const { return shown_; }
 
-    // --- interaction, keyboard and focus (ComponentValidationHelper.cpp)
+    // --- closing (InputDialogClosing.cpp)
     // A press of a bar button (or one made up by the return key in the last input).
     void Action(ui::Button& sender);
     // A tap outside the panel.
@@ -193,6 +198,10 @@ public:
     void Action(const Dictionary& sender);
     // The answer of a calculation validation ("calculationResult").
     void closeDialog(const ui::Notification& notification);
+    // Schedules the 5-second close of a dialog without buttons and the store's time-out.
+    void scheduleAutomaticCloses();
+
+    // --- editing, keyboard, focus and validation (ComponentValidationHelper.cpp)
     void keyboardNotification(const ui::Notification& notification);
     void hideKeyboardIfNeeded();
     // Gives the initial focus to the inputs that ask for it, the last one winning.
@@ -209,8 +218,6 @@ public:
     bool chechIfLast(const ui::TextField& textfield);
     // Bottom edge, in the root view's coordinates, of the section being edited; 0 when none.
     double getFistRespoderPosition();
-    // Schedules the 5-second close of a dialog without buttons and the store's time-out.
-    void scheduleAutomaticCloses();
     // Checks the text fields' rules: (may close, error).
     std::pair<bool, bool> checkValidations();
     // All matches of `pattern` (ICU syntax, no options) in `text`: (compiled, matched texts).
@@ -247,9 +254,9 @@ private:
     // Dismisses the controller (and whatever it presents) without animation.
     void dismissSelf(std::function<void()> done);
 
-    void appendComponent(std::shared_ptr<ui::View> component);
-    // Step 4 of growing: the per-class update of every section, with the controller's
-    // current widths and left column.
+    void appendComponent(std::shared_ptr<CustomComponent> component);
+    // Step 4 of growing: every section re-lays out with the controller's current widths and
+    // left column.
     void updateComponents();
     // Logs a section's addition and remembers the widest one, for the too-large reason.
     void logAddition(const char* what, double width);
@@ -259,7 +266,7 @@ private:
     static ui::Point panelOrigin(const ui::Rect& bounds, double width, double height);
     // How diagnostic lines name a text field: kind, title and its number among the dialog's
     // text inputs, from 1 (as fmhost's @type "#N" counts them).
-    static std::string describeField(const CustomTextField& field, std::size_t index);
+    static std::string describeField(const CustomComponent::ValidationRule& field, std::size_t index);
 
     std::string nib_name_;
     std::optional<std::filesystem::path> bundle_;
@@ -272,7 +279,7 @@ private:
     double width_left_ = 0;
     double height_;
     std::shared_ptr<ui::View> view_;
-    std::vector<std::shared_ptr<ui::View>> view_components_;
+    std::vector<std::shared_ptr<CustomComponent>> view_components_;
     std::vector<std::string> button_names_;
     std::vector<std::shared_ptr<ui::Button>> buttons_;
     std::shared_ptr<ui::WorkItem> close_dialog_task_;

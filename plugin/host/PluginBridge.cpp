@@ -1,7 +1,7 @@
 #include "host/PluginBridge.h"
 
 #include "host/CalculationBridge.h"
-#include "parser/InputDialogSession.h"
+#include "dialog/InputDialogSession.h"
 #include "store/Plugin.h"
 
 namespace brelka {

@@ -32,8 +32,23 @@ static_assert(PARAMETER_DELIMITER.size() == 1);
 // Lower-cases a text the way the keyword comparisons need: Unicode's full case mapping in the
 // root locale, so that a keyword written with, say, the Kelvin sign still matches. Plain ASCII,
 // by far the common case, takes the short road.
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Equal once ASCII letters are lower-cased on both sides; other bytes must be the same.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    }
+    return true;
+}
+
 std::string lowercased(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (isAscii(text)) {
         std::string out(text);
         for (char& c : out) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -48,7 +63,10 @@ std::string lowercased(std::string_view text) {
     return out;
 }
 
+// Compared without a copy when both are ASCII (every keyword is), which the full case mapping
+// agrees with there.
 bool equalsIgnoringCase(std::string_view text, std::string_view keyword) {
+    if (isAscii(text) && isAscii(keyword)) return equalsIgnoringAsciiCase(text, keyword);
     return lowercased(text) == lowercased(keyword);
 }
 
@@ -562,9 +580,16 @@ private:
 const std::string ItemParser::kNoTitle;
 
 std::optional<supported_types> kindOf(std::string_view keyword) {
-    std::string lower = lowercased(keyword);
+    // The kinds' names are ASCII: a keyword that is not is lower-cased once, fully, and then
+    // compared as the ASCII ones are.
+    std::string lower;
+    std::string_view probe = keyword;
+    if (!isAscii(keyword)) {
+        lower = lowercased(keyword);
+        probe = lower;
+    }
     for (supported_types type : allSupportedTypes) {
-        if (lower == lowercased(rawValue(type))) return type;
+        if (equalsIgnoringAsciiCase(probe, rawValue(type))) return type;
     }
     return std::nullopt;
 }
@@ -740,6 +765,7 @@ ItemOptions InputDialogParamParser::checkForMoreOptions(const std::vector<std::s
 
 std::vector<std::string> InputDialogParamParser::getStringArrayFromString(std::string_view string) {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(string.begin(), string.end(), kLineDelimiter)) + 1);
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = string.find(kLineDelimiter, start);
@@ -753,11 +779,16 @@ std::vector<std::string> InputDialogParamParser::getStringArrayFromString(std::s
 }
 
 std::int64_t InputDialogParamParser::getMenuArrayCount(std::string_view string) {
+    // Counted in place: the lines themselves are not needed.
     std::int64_t count = 0;
-    for (const std::string& line : getStringArrayFromString(string)) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = string.find(kLineDelimiter, start);
+        const std::string_view line = string.substr(start, end == std::string_view::npos ? end : end - start);
         if (line != "-") ++count;
+        if (end == std::string_view::npos) return count;
+        start = end + 1;
     }
-    return count;
 }
 
 std::string InputDialogParamParser::getPlaceholderForMenu(const Value* object,

@@ -31,7 +31,7 @@
 #include "host/Diagnostics.h"
 #include "host/PluginBridge.h"
 #include "parser/InputDialogParamParser.h"
-#include "parser/InputDialogSession.h"
+#include "dialog/InputDialogSession.h"
 #include "parser/SupportedValidations.h"
 #include "store/Config.h"
 #include "store/Plugin.h"

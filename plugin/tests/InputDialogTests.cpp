@@ -12,8 +12,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StoreTestSupport.h"
@@ -32,6 +34,8 @@
 #include "components/CustomTitle.h"
 #include "dialog/GetSizeHelper.h"
 #include "dialog/InputDialog.h"
+#include "store/Config.h"
+#include "store/Plugin.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/RunLoop.h"
@@ -265,6 +269,76 @@ TEST_F(InputDialogTest, TextFieldEditingIsReportedToTheController) {
     const std::shared_ptr<ui::TextField> kept = input;
     dialog.reset();
     kept->sendActions(ui::ControlEvent::editingDidBegin);
+}
+
+// Every kind of section answers the closing dialog and the view tree's readers alike: the
+// numbered value and display text a close stores are what inspect() showed, the icon, title
+// and message take no number, and the other display sections count with empty texts.
+TEST_F(InputDialogTest, TheStoredResultsAreWhatEachSectionReports) {
+    dialog->addIconComponent(solidImage(8, 8));
+    dialog->addTitleComponent("Title");
+    dialog->addMessageComponent("Message");
+    dialog->addCaptionComponent("Caption", "Described");
+    dialog->addCheckboxComponent("Check", true);
+    dialog->addRadioButtonComponent("Radio", false);
+    dialog->addTextFieldComponent("Field", false, "typed");
+    dialog->addTextAreaComponent("Area", 2, "written");
+    dialog->addMenuComponent("Menu", "Green", {"Red", "-", "Green"}, {"r", "g"});
+    dialog->addListComponent("List", {"Apple", "Pear"}, {"a", "p"}, 2, 2);
+    dialog->addImageComponent("Image", solidImage(4, 4));
+    dialog->addLinkButtonComponent("Link", "https://example.org");
+    dialog->addSeparatorComponent();
+
+    struct Expected {
+        const char* className;
+        bool counted;
+        std::optional<std::string> value;
+        std::optional<std::string> text;
+    };
+    const std::vector<Expected> expected = {
+        {"CustomIcon", false, std::nullopt, std::nullopt},
+        {"CustomTitle", false, std::nullopt, std::nullopt},
+        {"CustomMessage", false, std::nullopt, std::nullopt},
+        {"CustomCaption", true, std::nullopt, std::nullopt},
+        {"CustomCheckbox", true, "1", "1"},
+        {"CustomRadioButton", true, "0", "0"},
+        {"CustomTextField", true, "typed", "typed"},
+        {"CustomTextArea", true, "written", "written"},
+        {"CustomMenu", true, "g", "Green"},
+        {"CustomList", true, "p", "Pear"},
+        {"CustomImage", true, std::nullopt, std::nullopt},
+        {"CustomLinkButton", true, std::nullopt, std::nullopt},
+        {"CustomSeparator", true, std::nullopt, std::nullopt},
+    };
+    const auto& sections = dialog->_view_components();
+    ASSERT_EQ(sections.size(), expected.size());
+    std::vector<std::pair<std::string, std::string>> numbered;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const ui::Inspection seen = sections[i]->inspect();
+        SCOPED_TRACE(seen.className);
+        EXPECT_EQ(seen.className, expected[i].className);
+        EXPECT_EQ(seen.value, expected[i].value);
+        EXPECT_EQ(seen.display, expected[i].text);
+        EXPECT_EQ(sections[i]->collect().counted, expected[i].counted);
+        if (expected[i].counted) numbered.emplace_back(seen.value.value_or(""), seen.display.value_or(""));
+    }
+
+    dialog->prepareGetSetDirectory();
+    std::string allValues;
+    std::string allText;
+    for (std::size_t n = 1; n <= numbered.size(); ++n) {
+        SCOPED_TRACE(n);
+        const std::optional<Value> value = Plugin::value("value_" + std::to_string(n));
+        const std::optional<Value> text = Plugin::value("text_" + std::to_string(n));
+        ASSERT_TRUE(value && text);
+        EXPECT_EQ(valueAsText(*value), numbered[n - 1].first);
+        EXPECT_EQ(valueAsText(*text), numbered[n - 1].second);
+        allValues += (n > 1 ? "\r" : "") + numbered[n - 1].first;
+        allText += (n > 1 ? "\r" : "") + numbered[n - 1].second;
+    }
+    EXPECT_FALSE(Plugin::value("value_" + std::to_string(numbered.size() + 1)).has_value());
+    EXPECT_EQ(valueAsText(*Plugin::value(CFG::dialog_all_values)), allValues);
+    EXPECT_EQ(valueAsText(*Plugin::value(CFG::dialog_all_text)), allText);
 }
 
 TEST_F(InputDialogTest, TheInterfaceFileDescribesTheRootView) {

@@ -420,11 +420,34 @@ void TextEngine::placeLines(std::string_view para, std::vector<TextLine>& out) c
     }
 }
 
+void TextEngine::shapeForBreaking(std::string_view para, FontSet& font) {
+    for (auto it = recentShapes_.begin(); it != recentShapes_.end(); ++it) {
+        if (it->font != &font || it->text != para) continue;
+        prefix_ = it->advances;
+        isClusterStart_ = it->clusterStarts;
+        total_ = it->total;
+        trimmedTotal_ = it->trimmedTotal;
+        trimmedEnd_ = it->trimmedEnd;
+        std::rotate(it, it + 1, recentShapes_.end());
+        return;
+    }
+    shapeParagraph(para, font, false);
+    if (para.size() > kLongestRememberedParagraph) return;
+    if (recentShapes_.size() >= kRecentShapes) recentShapes_.erase(recentShapes_.begin());
+    recentShapes_.push_back(
+        ShapedForBreaking{std::string(para), &font, total_, trimmedTotal_, trimmedEnd_, prefix_, isClusterStart_});
+}
+
 Size TextEngine::measure(std::string_view text, FontSet& font, double maxWidth) {
     size_t lineCount = 0;
     long widest = 0;
+    const bool wraps = maxWidth < kNoWrap;
     forEachParagraph(text, [&](std::string_view para) {
-        shapeParagraph(para, font, false);
+        if (wraps) {
+            shapeForBreaking(para, font);
+        } else {
+            shapeParagraph(para, font, false);
+        }
         breakParagraph(para, maxWidth, false, SIZE_MAX, lineCount, widest);
         return true;
     });

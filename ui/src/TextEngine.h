@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -107,6 +108,24 @@ private:
     std::vector<long> prefix_;
     std::vector<unsigned char> isClusterStart_;
     std::vector<LineRange> lines_;
+
+    // What breaking needs of a paragraph that was lately shaped to be wrapped: a dialog wraps
+    // the same text at several widths (for its minimum size, then beside each new title
+    // column), and shaping is most of a measurement's cost. Only short paragraphs are kept.
+    struct ShapedForBreaking {
+        std::string text;
+        const FontSet* font = nullptr;
+        long total = 0;
+        long trimmedTotal = 0;
+        size_t trimmedEnd = 0;
+        std::vector<long> advances;  // prefix_ as shaping leaves it
+        std::vector<unsigned char> clusterStarts;
+    };
+    static constexpr size_t kRecentShapes = 8;
+    static constexpr size_t kLongestRememberedParagraph = 4096;
+    std::vector<ShapedForBreaking> recentShapes_;  // the latest last
+    // Shapes `para` for breaking, or restores what an earlier shaping of it left.
+    void shapeForBreaking(std::string_view para, FontSet& font);
 };
 
 }  // namespace ui::detail

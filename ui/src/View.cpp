@@ -57,7 +57,12 @@ View::View(Rect frame) {
 }
 
 View::~View() {
-    for (auto& child : subviews_) child->superview_ = nullptr;
+    for (auto& child : subviews_) {
+        child->superview_ = nullptr;
+        // A subtree that outlives its window is off screen from now on; nothing is told, as
+        // nothing was told before a window's end.
+        if (window_) child->forgetWindow();
+    }
     for (auto& r : recognizers_) r->view_ = nullptr;
 }
 
@@ -284,7 +289,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
 
 void View::attach(std::shared_ptr<View> view, std::size_t index) {
     if (!view || view.get() == this || isDescendantOf(view.get())) return;
-    Window* oldWindow = view->window();
+    Window* oldWindow = view->window_;
     if (view->superview_ == this) {
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
         subviews_.erase(it);
@@ -297,7 +302,7 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
     view->damage_.clear();
     view->layerChanges_.clear();
     view->setNeedsDisplay();
-    Window* newWindow = window();
+    Window* newWindow = window_;
     if (newWindow != oldWindow) view->notifyWindowChange(newWindow);
 }
 
@@ -325,7 +330,7 @@ void View::bringSubviewToFront(View* view) {
 void View::removeFromSuperview() {
     if (!superview_) return;
     std::shared_ptr<View> keep = weak_from_this().lock();
-    Window* oldWindow = window();
+    Window* oldWindow = window_;
     // The first responder leaves the screen with this subtree: it stops editing first, so
     // its end-of-editing handlers still see it in place.
     if (auto* r = dynamic_cast<View*>(Responder::current()); r && (r == this || r->isDescendantOf(this))) {
@@ -333,10 +338,18 @@ void View::removeFromSuperview() {
         if (!superview_) return;  // a handler removed it already
     }
     superview_->detachChild(this);
-    if (oldWindow) notifyWindowChange(nullptr);
+    // A window taken out of another tree is the root of its own again.
+    Window* newWindow = isWindow_ ? static_cast<Window*>(this) : nullptr;
+    if (oldWindow != newWindow) notifyWindowChange(newWindow);
+}
+
+void View::forgetWindow() {
+    window_ = isWindow_ ? static_cast<Window*>(this) : nullptr;
+    for (auto& c : subviews_) c->forgetWindow();
 }
 
 void View::notifyWindowChange(Window* window) {
+    window_ = window;
     movedToWindow(window);
     auto children = subviews_;
     for (auto& c : children) c->notifyWindowChange(window);
@@ -347,12 +360,6 @@ bool View::isDescendantOf(const View* ancestor) const {
     for (const View* v = this; v; v = v->superview_)
         if (v == ancestor) return true;
     return false;
-}
-
-Window* View::window() const {
-    const View* v = this;
-    while (v->superview_) v = v->superview_;
-    return dynamic_cast<Window*>(const_cast<View*>(v));
 }
 
 View* View::viewWithTag(int tag) {

@@ -11,6 +11,8 @@
 namespace ui {
 
 Window::Window(Rect frame) : View(frame) {
+    window_ = this;
+    isWindow_ = true;
     setBackgroundColor(Color::white());
 }
 

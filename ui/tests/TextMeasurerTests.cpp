@@ -261,6 +261,41 @@ TEST(TextMeasurerTest, WrappedTextGetsTallerAsTheWidthShrinks) {
     EXPECT_GT(previousHeight, 8 * font.lineHeight());
 }
 
+// Wrapping a text again at another width reuses its shaping; every size must still be the one
+// a fresh shaping gives, whatever was measured in between and in whatever order.
+TEST(TextMeasurerTest, RewrappingAtNewWidthsMatchesAFreshMeasurement) {
+    const Font font("Helvetica", 15);
+    const std::vector<std::string> texts = {
+        "Entries are checked when you press OK, and the dialog stays open until they pass.",
+        "Mixed \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD direction text wraps like the rest of it.",
+        "A first paragraph\nand a second, longer paragraph after a hard break",
+        "\u6F22\u5B57\u3068\u304B\u306A\u306E\u6587\u7AE0\u3082\u6298\u308A\u8FD4\u3055\u308C\u308B"};
+    const std::vector<double> widths = {400, 250, 120, 60, 30};
+    // Enough other wrapped paragraphs that nothing measured before is remembered.
+    const auto forgetEarlierShapes = [&] {
+        for (int k = 0; k < 20; ++k) TextMeasurer::wrappedSize("filler text number " + std::to_string(k), font, 50);
+    };
+    std::vector<ui::Size> fresh;
+    for (double width : widths) {
+        for (const std::string& text : texts) {
+            TextMeasurer::clearCache();
+            forgetEarlierShapes();
+            fresh.push_back(TextMeasurer::wrappedSize(text, font, width));
+        }
+    }
+    TextMeasurer::clearCache();
+    std::size_t i = 0;
+    for (double width : widths) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text + " at " + std::to_string(width));
+            const ui::Size size = TextMeasurer::wrappedSize(text, font, width);
+            EXPECT_EQ(size.width, fresh[i].width);
+            EXPECT_EQ(size.height, fresh[i].height);
+            ++i;
+        }
+    }
+}
+
 TEST(TextMeasurerTest, LinesBreakAtWordsAndHardBreaks) {
     const Font font("Helvetica", 15);
     const double hello = TextMeasurer::singleLineSize("Hello", font).width;

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "ToolkitFixture.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/View.h"
+#include "ui/Window.h"
 
 namespace ui {
 namespace {
@@ -93,6 +96,53 @@ TEST(ViewTree, RefusesCycles) {
     a->addSubview(a);
     EXPECT_EQ(a->superview(), nullptr);
     EXPECT_EQ(b->subviews().size(), 0u);
+}
+
+// A view that records the windows it is told it moved to.
+class WindowWatcher : public View {
+public:
+    std::vector<Window*> moves;
+
+protected:
+    void movedToWindow(Window* window) override { moves.push_back(window); }
+};
+
+// window() answers for the whole subtree as it moves between windows, between a window and a
+// detached tree, and after its window ends; each view is told once per real change.
+TEST(ViewTree, WindowFollowsTheSubtreeWhereverItMoves) {
+    auto first = std::make_shared<Window>(Rect(0, 0, 100, 100));
+    auto second = std::make_shared<Window>(Rect(0, 0, 100, 100));
+    EXPECT_EQ(first->window(), first.get());
+    auto branch = std::make_shared<View>();
+    auto leaf = std::make_shared<WindowWatcher>();
+    branch->addSubview(leaf);
+    EXPECT_EQ(leaf->window(), nullptr);
+
+    first->addSubview(branch);
+    EXPECT_EQ(branch->window(), first.get());
+    EXPECT_EQ(leaf->window(), first.get());
+    first->addSubview(branch);  // re-ordering within the same window changes nothing
+    second->addSubview(branch);
+    EXPECT_EQ(leaf->window(), second.get());
+    leaf->removeFromSuperview();
+    EXPECT_EQ(leaf->window(), nullptr);
+    branch->addSubview(leaf);
+    EXPECT_EQ(leaf->window(), second.get());
+    EXPECT_EQ(leaf->moves, (std::vector<Window*>{first.get(), second.get(), nullptr, second.get()}));
+
+    // A window placed inside another view's tree follows that tree, and is its own root again
+    // once taken out.
+    auto holder = std::make_shared<View>();
+    holder->addSubview(first);
+    EXPECT_EQ(first->window(), nullptr);
+    first->removeFromSuperview();
+    EXPECT_EQ(first->window(), first.get());
+
+    // A subtree that outlives its window is off screen.
+    second.reset();
+    EXPECT_EQ(branch->superview(), nullptr);
+    EXPECT_EQ(branch->window(), nullptr);
+    EXPECT_EQ(leaf->window(), nullptr);
 }
 
 TEST(ViewTree, FlexibleSubviewsFollowTheParentsSize) {

@@ -77,8 +77,9 @@ public:
     // inside the detached subtree resigns, as it no longer is on screen.
     void removeFromSuperview();
     bool isDescendantOf(const View* ancestor) const;
-    // The window this view is in, or nullptr when it is not on screen.
-    Window* window() const;
+    // The window this view is in, or nullptr when it is not on screen. Kept up to date as
+    // views move between trees, so asking costs nothing.
+    Window* window() const { return window_; }
     // The view itself or the first descendant (depth first) with this tag.
     View* viewWithTag(int tag);
 
@@ -168,9 +169,12 @@ protected:
     virtual void movedToWindow(Window*) {}
 
 private:
+    friend class Window;
+
     void attach(std::shared_ptr<View> view, std::size_t index);
     void detachChild(View* child);
     void notifyWindowChange(Window* window);
+    void forgetWindow();
     Point toParent(Point local) const;
     Point fromParent(Point parent) const;
     Rect rectToParent(Rect local) const;
@@ -185,6 +189,9 @@ private:
     double scale_ = 1;
     unsigned autoresizing_ = autoresizingNone;
     View* superview_ = nullptr;
+    // The root of this view's tree when that root is a window; a window is its own.
+    Window* window_ = nullptr;
+    bool isWindow_ = false;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<TapGestureRecognizer>> recognizers_;
     Color backgroundColor_ = Color::clear();

@@ -1,6 +1,7 @@
-#include "parser/InputDialogSession.h"
+#include "dialog/InputDialogSession.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,9 @@ namespace {
 // ended (its result written and the caller released).
 std::atomic<bool> running{false};
 std::atomic<bool> ended{false};
+// Counts the sessions started, so that work queued for one session knows whether it is still
+// the one waiting.
+std::atomic<std::uint64_t> sessions{0};
 
 // The code of Errors::kWrongParameters as a number.
 constexpr int kWrongParametersCode = -50;
@@ -121,10 +125,15 @@ std::string InputDialogSession::createInputDialog(
         return std::to_string(kDialogAlreadyOpenCode);
     }
     ended.store(false);
+    const std::uint64_t session = ++sessions;
     ui::NotificationCenter::Observer requests;
     if (serveRequests) requests = serveRequests();
 
-    ui::MainQueue::async([parameters] {
+    // The parse borrows the description: this thread waits below until the session ends,
+    // and a session that ended before its parse ran (or was followed by another) is not
+    // parsed at all, so the description outlives every use.
+    ui::MainQueue::async([&parameters, session] {
+        if (sessions.load() != session || ended.load()) return;
         if (fill(parameters, 0)) {
             fitWrappedTexts(parameters);
             openInputDialog();

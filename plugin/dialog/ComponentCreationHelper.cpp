@@ -1,6 +1,7 @@
-// The dialog's window: the blurred background, the backdrop that catches taps outside the
-// panel, the panel sized and placed from the store's settings, the stacked sections and the
-// button bar; and the end of a dialog that does not fit on the screen.
+// Making the dialog: the add-component operations that fill it section by section, and its
+// window: the blurred background, the backdrop that catches taps outside the panel, the panel
+// sized and placed from the store's settings, the stacked sections and the button bar; and the
+// end of a dialog that does not fit on the screen.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -15,19 +16,17 @@
 #include "components/CustomLinkButton.h"
 #include "components/CustomList.h"
 #include "components/CustomMenu.h"
-#include "components/CustomMenuHelper.h"
 #include "components/CustomMessage.h"
 #include "components/CustomRadioButton.h"
 #include "components/CustomSeparator.h"
 #include "components/CustomTextArea.h"
 #include "components/CustomTextField.h"
 #include "components/CustomTitle.h"
-#include "dialog/ComponentCast.h"
 #include "dialog/Constants.h"
 #include "dialog/GetSizeHelper.h"
 #include "dialog/InputDialog.h"
 #include "host/Diagnostics.h"
-#include "parser/InputDialogSession.h"
+#include "dialog/InputDialogSession.h"
 #include "store/Config.h"
 #include "store/Plugin.h"
 #include "ui/Application.h"
@@ -71,6 +70,136 @@ double positionPart(const std::string& part, double centred) {
 }
 
 }  // namespace
+
+// --- filling
+
+void InputDialog::addSection(std::shared_ptr<CustomComponent> section, const char* kind, double width,
+                             double height, double width_left) {
+    appendComponent(std::move(section));
+    logAddition(kind, width);
+    recalculateComponents(width, height, width_left);
+}
+
+void InputDialog::logAddition(const char* what, double width) {
+    if (view_components_.size() == 1 || width > widest_width_) {
+        widest_section_ = what;
+        widest_width_ = width;
+    }
+    if (!Diagnostics::enabled()) return;
+    Diagnostics::log(std::string("InputDialog: ") + what + " width " + numberAsText(width));
+}
+
+void InputDialog::addIconComponent(ImageRef icon) {
+    const auto size = GetSizeHelper::getMinSizeOfIconSection(icon);
+    appendComponent(std::make_shared<CustomIcon>(std::move(icon), 0, 0, size.width, size.height));
+    logAddition("icon", size.width);
+    recalculateComponents(size.width + 2 * __left_right_margin, size.height, 0);
+}
+
+void InputDialog::addTitleComponent(const std::string& title) {
+    const auto size = GetSizeHelper::getMinSizeOfTitleSection(title);
+    addSection(std::make_shared<CustomTitle>(title, 0, 0, size.width, size.height), "title", size.width,
+               size.height);
+}
+
+void InputDialog::addMessageComponent(const std::string& message) {
+    const auto size = GetSizeHelper::getMinSizeOfMessageSection(message);
+    addSection(std::make_shared<CustomMessage>(message, 0, 0, size.width, size.height), "message", size.width,
+               size.height);
+}
+
+void InputDialog::addCaptionComponent(const std::string& title, const std::string& description) {
+    const auto size = GetSizeHelper::getMinSizeOfCaptionSection(title, description);
+    addSection(std::make_shared<CustomCaption>(title, description, 0, 0, size.title_width, size.total_width,
+                                               size.title_height, size.description_height),
+               "caption", size.total_width, size.description_height, size.title_width);
+}
+
+void InputDialog::addCheckboxComponent(const std::string& description, bool default_value) {
+    const auto size = GetSizeHelper::getMinSizeOfCheckboxSection(description);
+    addSection(std::make_shared<CustomCheckbox>(description, default_value, 0, 0, width_left_, size.width,
+                                                size.height),
+               "check box", size.width, __switch_default_height);
+}
+
+void InputDialog::addRadioButtonComponent(const std::string& description, bool default_value) {
+    const auto size = GetSizeHelper::getMinSizeOfRadioButtonSection(description);
+    auto button = std::make_shared<CustomRadioButton>(description, default_value, 0, 0, width_left_,
+                                                      size.width, size.height);
+    _radio_buttons().push_back(button);
+    addSection(std::move(button), "radio button", size.width, size.height);
+}
+
+void InputDialog::addTextFieldComponent(const std::string& title, bool password,
+                                        const std::string& placeholder,
+                                        const std::string& validation, bool filemaker_validation,
+                                        bool focus) {
+    const auto size = GetSizeHelper::getMinSizeOfTextFieldSection(title, placeholder);
+    auto field = std::make_shared<CustomTextField>(title, placeholder, password, 0, 0, size.title_width,
+                                                   size.total_width, size.height, validation,
+                                                   filemaker_validation, focus);
+    // The input lives as long as its component, which may outlive this controller in a
+    // caller's hands; the actions therefore hold the controller weakly.
+    const std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    const auto forward = [weak](void (InputDialog::*action)(ui::TextField&)) {
+        return [weak, action](ui::Control& sender) {
+            const auto self = weak.lock();
+            auto* input = dynamic_cast<ui::TextField*>(&sender);
+            if (self && input) (static_cast<InputDialog&>(*self).*action)(*input);
+        };
+    };
+    field->_textfield->addTarget(ui::ControlEvent::editingChanged, forward(&InputDialog::textDidChanged));
+    field->_textfield->addTarget(ui::ControlEvent::editingDidBegin, forward(&InputDialog::editingDidBegin));
+    field->_textfield->addTarget(ui::ControlEvent::editingDidEnd, forward(&InputDialog::editingDidEnd));
+    addSection(std::move(field), "text field", size.total_width, size.height, size.title_width);
+}
+
+void InputDialog::addTextAreaComponent(const std::string& title, std::int64_t lines,
+                                       const std::string& placeholder, bool focus) {
+    const auto size = GetSizeHelper::getMinSizeOfTextAreaSection(title, lines);
+    addSection(std::make_shared<CustomTextArea>(title, placeholder, 0, 0, size.title_width, size.total_width,
+                                                size.title_height, size.height, focus),
+               "text area", size.total_width, size.height, size.title_width);
+}
+
+void InputDialog::addMenuComponent(const std::string& title, const std::string& placeholder,
+                                   const std::vector<std::string>& menu_items,
+                                   const std::vector<std::string>& return_ids) {
+    const auto size = GetSizeHelper::getMinSizeOfMenuSection(title, placeholder, menu_items);
+    addSection(std::make_shared<CustomMenu>(title, placeholder, menu_items, return_ids, 0, 0, size.title_width,
+                                            size.total_width, size.height),
+               "menu", size.total_width, size.height, size.title_width);
+}
+
+void InputDialog::addListComponent(const std::string& title, const std::vector<std::string>& list_items,
+                                   const std::vector<std::string>& return_ids,
+                                   std::int64_t default_value, std::int64_t lines) {
+    const auto size = GetSizeHelper::getMinSizeOfListSection(title, list_items, lines);
+    addSection(std::make_shared<CustomList>(title, default_value, list_items, return_ids, 0, 0, size.title_width,
+                                            size.total_width, size.height),
+               "list", size.total_width, size.height, size.title_width);
+}
+
+void InputDialog::addImageComponent(const std::string& title, ImageRef image) {
+    const auto size = GetSizeHelper::getMinSizeOfImageSection(title, image);
+    addSection(std::make_shared<CustomImage>(title, std::move(image), 0, 0, size.title_width, size.image_width,
+                                             size.total_width, size.title_height, size.image_height),
+               "image", size.total_width, size.image_height, size.title_width);
+}
+
+void InputDialog::addLinkButtonComponent(const std::string& title, const std::string& url) {
+    const auto size = GetSizeHelper::getMinSizeOfLinkButtonSection(title);
+    addSection(std::make_shared<CustomLinkButton>(title, url, 0, 0, width_left_, size.width, size.height), "link",
+               size.width, size.height);
+}
+
+void InputDialog::addSeparatorComponent() {
+    const double width = width_;
+    addSection(std::make_shared<CustomSeparator>(0, 0, width, __separator_default_height), "separator", width,
+               __separator_default_height);
+}
+
+// --- the window
 
 void InputDialog::viewDidLoad() {
     ui::ViewController::viewDidLoad();
@@ -145,7 +274,7 @@ ui::Rect InputDialog::plannedPanelFrame() {
 
 bool InputDialog::hasWrappedTexts() const {
     return std::any_of(view_components_.begin(), view_components_.end(), [](const auto& section) {
-        return componentAs<CustomMessage>(section.get()) || componentAs<CustomCaption>(section.get());
+        return section->wrapsText();
     });
 }
 
@@ -301,77 +430,18 @@ ui::Point InputDialog::panelOrigin(const ui::Rect& bounds, double width, double 
     return origin;
 }
 
-namespace {
-
-template <class T>
-T* as(const std::shared_ptr<ui::View>& view) {
-    return componentAs<T>(view);
-}
-
-}  // namespace
-
 void InputDialog::addComponents() {
     // Every section has been built with the dialog's final widths by the layout pass below
     // (or an earlier one after which no width changed); stacking only moves it down, which is
     // what a rebuild at the new y would show, at a fraction of the cost.
     layoutComponentsIfNeeded();
     last_y_ = __top_bottom_margin;
-    const auto place = [this](ui::View& section, double& y) {
-        y = last_y_;
-        const ui::Rect frame = section.frame();
-        section.setFrame(ui::Rect(frame.x(), y, frame.width(), frame.height()));
-    };
-    const double spacing = __component_spacing;
-    const std::vector<std::shared_ptr<ui::View>> sections = view_components_;
+    const CustomComponent::DialogHandlers handlers{this, this, this};
+    const std::vector<std::shared_ptr<CustomComponent>> sections = view_components_;
     for (const auto& section : sections) {
-        double advance = 0;
-        if (auto* icon = as<CustomIcon>(section)) {
-            place(*icon, icon->_y);
-            advance = icon->_height + 2 * spacing;
-        } else if (auto* title = as<CustomTitle>(section)) {
-            place(*title, title->_y);
-            advance = title->_height + 2 * spacing;
-        } else if (auto* message = as<CustomMessage>(section)) {
-            // A message's frame still shows the wrap before its latest re-wrap; the rebuild
-            // brings it to the stored height.
-            message->_y = last_y_;
-            message->updateSize();
-            advance = message->_height + 2 * spacing;
-        } else if (auto* caption = as<CustomCaption>(section)) {
-            place(*caption, caption->_y);
-            advance = caption->_total_height + spacing;
-        } else if (auto* area = as<CustomTextArea>(section)) {
-            place(*area, area->_y);
-            area->_text_area->setDelegate(this);
-            advance = area->_total_height + spacing;
-        } else if (auto* image = as<CustomImage>(section)) {
-            place(*image, image->_y);
-            advance = image->_total_height + spacing;
-        } else if (auto* checkbox = as<CustomCheckbox>(section)) {
-            place(*checkbox, checkbox->_y);
-            advance = __switch_default_height + spacing;
-        } else if (auto* field = as<CustomTextField>(section)) {
-            place(*field, field->_y);
-            field->_textfield->setDelegate(this);
-            advance = field->_height + spacing;
-        } else if (auto* separator = as<CustomSeparator>(section)) {
-            place(*separator, separator->_y);
-            advance = separator->_height + spacing;
-        } else if (auto* link = as<CustomLinkButton>(section)) {
-            place(*link, link->_y);
-            advance = link->_height + spacing;
-        } else if (auto* menu = as<CustomMenu>(section)) {
-            place(*menu, menu->_y);
-            if (menu->_menu) menu->_menu->delegate = this;
-            advance = menu->_height + spacing;
-        } else if (auto* list = as<CustomList>(section)) {
-            place(*list, list->_y);
-            advance = list->_height + spacing;
-        } else if (auto* radio = as<CustomRadioButton>(section)) {
-            place(*radio, radio->_y);
-            advance = radio->_height + spacing;
-        }
-        last_y_ += advance;
+        section->placeAt(last_y_);
+        section->connect(handlers);
+        last_y_ += section->stackingAdvance();
         view_->addSubview(section);
     }
     selectDefaultRadioButton();

@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,8 +117,9 @@ void pump(Done done) {
 // --toggle-collect='*callInputDialog*' for the dialog (the main thread's share and the calling
 // thread's), and --toggle-collect='*measureEveryText*' for the floor. The untimed first rounds
 // go around them.
-[[gnu::noinline]] void waitUntilShown(brelka::InputDialog& dialog, const std::atomic<bool>& done) {
-    pump([&] { return dialog.isShown() || done.load(); });
+template <class Caller>
+[[gnu::noinline]] void waitUntilShown(brelka::InputDialog& dialog, const Caller& caller) {
+    pump([&] { return dialog.isShown() || caller.done(); });
 }
 
 [[gnu::noinline]] std::string callInputDialog(const Dictionary& parameters) {
@@ -127,34 +130,82 @@ void pump(Done done) {
     for (const std::string& text : texts) benchmark::DoNotOptimize(ui::TextMeasurer::singleLineSize(text, font));
 }
 
+// The host's calculation thread: it exists before the call, as FileMaker's does, so that
+// starting a thread is no part of a round.
+class Caller {
+public:
+    explicit Caller(const Dictionary& parameters) : parameters_(parameters), thread_([this] { serve(); }) {}
+    ~Caller() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // Starts one call; done() turns true when it has answered.
+    void call(bool timed) {
+        std::lock_guard lock(mutex_);
+        done_ = false;
+        timed_ = timed;
+        pending_ = true;
+        wake_.notify_all();
+    }
+    bool done() const { return done_.load(); }
+    std::string result() {
+        std::lock_guard lock(mutex_);
+        return result_;
+    }
+
+private:
+    void serve() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return pending_ || quit_; });
+            if (quit_) return;
+            pending_ = false;
+            const bool timed = timed_;
+            lock.unlock();
+            std::string answer = timed ? callInputDialog(parameters_) : brelka::PluginBridge::openInputDialog(parameters_);
+            lock.lock();
+            result_ = std::move(answer);
+            done_ = true;
+        }
+    }
+
+    const Dictionary& parameters_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool pending_ = false, timed_ = false, quit_ = false;
+    std::atomic<bool> done_{false};
+    std::string result_;
+    std::thread thread_;
+};
+
 void BM_InputDialogShown(benchmark::State& state) {
     Stage stage;
     const Description d = describe(static_cast<int>(state.range(0)));
     brelka::InputDialog& dialog = *brelka::InputDialogParamParser::_custom_view_controller();
+    Caller caller(d.parameters);
     // One round: open the dialog from cold text measurements, wait until it is shown (the part
     // measured), then close it and wait for the caller's answer.
     const auto round = [&](benchmark::State* timed) {
         if (timed) timed->PauseTiming();
         ui::TextMeasurer::clearCache();
-        std::atomic<bool> done{false};
-        std::string result;
         if (timed) timed->ResumeTiming();
 
-        std::thread caller([&] {
-            result = timed ? callInputDialog(d.parameters) : brelka::PluginBridge::openInputDialog(d.parameters);
-            done = true;
-        });
+        caller.call(timed != nullptr);
         if (timed) {
-            waitUntilShown(dialog, done);
+            waitUntilShown(dialog, caller);
         } else {
-            pump([&] { return dialog.isShown() || done.load(); });
+            pump([&] { return dialog.isShown() || caller.done(); });
         }
 
         if (timed) timed->PauseTiming();
         if (dialog.isShown()) dialog.Action(Dictionary{});
-        pump([&] { return done.load(); });
-        caller.join();
-        if (result != "0") state.SkipWithError(("the dialog ended with " + result).c_str());
+        pump([&] { return caller.done(); });
+        if (const std::string result = caller.result(); result != "0")
+            state.SkipWithError(("the dialog ended with " + result).c_str());
         if (timed) timed->ResumeTiming();
     };
     // An untimed round first pays for loading the fonts, the bundle's images and the toolkit's

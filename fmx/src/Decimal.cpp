@@ -18,6 +18,54 @@ namespace fmx {
 
 static_assert(GMP_LIMB_BITS == 64, "inline coefficients are read as two 64-bit limbs");
 
+namespace {
+
+// A product of two inline coefficients needs four limbs at most. When such a product ends,
+// its limbs stay in a small stock of the thread's for the next one, so that a loop of
+// products allocates nothing: the allocation and its release cost more than the product
+// itself. The limbs come from GMP's own allocation function and go back to it when the
+// thread ends. The stock is reached through the initial-exec model (a few bytes of the
+// static TLS block that the library loader keeps), as a lookup through __tls_get_addr on
+// every product would cost as much as the allocation it saves.
+constexpr int kStockLimbs = 4;
+
+struct LimbStock {
+    static constexpr int kKept = 8;
+    mp_limb_t* kept[kKept] = {};
+    int count = 0;
+    bool open = true;  // false once the thread's stock is gone: releases go to GMP then
+    ~LimbStock() {
+        void (*release)(void*, std::size_t) = nullptr;
+        mp_get_memory_functions(nullptr, nullptr, &release);
+        for (int i = 0; i < count; ++i) release(kept[i], kStockLimbs * sizeof(mp_limb_t));
+        count = 0;
+        open = false;
+    }
+};
+
+thread_local LimbStock stock __attribute__((tls_model("initial-exec")));
+
+// A zero coefficient with room for four limbs.
+void initFourLimbs(mpz_ptr z) {
+    if (stock.count > 0) {
+        z->_mp_d = stock.kept[--stock.count];
+        z->_mp_alloc = kStockLimbs;
+        z->_mp_size = 0;
+    } else {
+        mpz_init2(z, kStockLimbs * GMP_NUMB_BITS);
+    }
+}
+
+}  // namespace
+
+void Decimal::releaseBig(__mpz_struct* coefficient) noexcept {
+    if (coefficient->_mp_alloc == kStockLimbs && stock.open && stock.count < LimbStock::kKept) {
+        stock.kept[stock.count++] = coefficient->_mp_d;
+        return;
+    }
+    mpz_clear(coefficient);
+}
+
 struct DecimalAccess {
     using Small = Decimal::Small;
     __extension__ typedef unsigned __int128 Unsigned;
@@ -45,7 +93,7 @@ struct DecimalAccess {
         if (!d.big_ || mpz_size(d.mpz_) > 2 || mpz_sizeinbase(d.mpz_, 2) > 126) return;
         const Unsigned m = static_cast<Unsigned>(mpz_getlimbn(d.mpz_, 0)) | (static_cast<Unsigned>(mpz_getlimbn(d.mpz_, 1)) << 64);
         const Small x = mpz_sgn(d.mpz_) < 0 ? -static_cast<Small>(m) : static_cast<Small>(m);
-        mpz_clear(d.mpz_);
+        Decimal::releaseBig(d.mpz_);
         d.big_ = false;
         d.small_ = x;
     }
@@ -234,7 +282,7 @@ void Decimal::adopt(mpz_class& coefficient) {
     if (mpz_sizeinbase(c, 2) <= 126) {
         const Unsigned m = static_cast<Unsigned>(mpz_getlimbn(c, 0)) | (static_cast<Unsigned>(mpz_getlimbn(c, 1)) << 64);
         const Small x = mpz_sgn(c) < 0 ? -static_cast<Small>(m) : static_cast<Small>(m);
-        if (big_) mpz_clear(mpz_);
+        if (big_) releaseBig(mpz_);
         big_ = false;
         small_ = x;
         return;
@@ -265,7 +313,7 @@ Decimal& Decimal::operator=(const Decimal& other) {
         else mpz_init_set(mpz_, other.mpz_);
         big_ = true;
     } else {
-        if (big_) mpz_clear(mpz_);
+        if (big_) releaseBig(mpz_);
         big_ = false;
         small_ = other.small_;
     }
@@ -275,7 +323,7 @@ Decimal& Decimal::operator=(const Decimal& other) {
 
 Decimal& Decimal::operator=(Decimal&& other) noexcept {
     if (this == &other) return *this;
-    if (big_) mpz_clear(mpz_);
+    if (big_) releaseBig(mpz_);
     big_ = other.big_;
     if (big_) {
         mpz_[0] = other.mpz_[0];
@@ -531,7 +579,7 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
         const mp_limb_t la[2] = {static_cast<mp_limb_t>(ma), static_cast<mp_limb_t>(ma >> 64)};
         const mp_limb_t lb[2] = {static_cast<mp_limb_t>(mb), static_cast<mp_limb_t>(mb >> 64)};
         const mp_size_t na = la[1] != 0 ? 2 : 1, nb = lb[1] != 0 ? 2 : 1;
-        mpz_init2(product.mpz_, 4 * GMP_NUMB_BITS);
+        initFourLimbs(product.mpz_);
         product.big_ = true;
         mp_limb_t* limbs = mpz_limbs_write(product.mpz_, na + nb);
         if (na == nb) mpn_mul_n(limbs, la, lb, na);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fmx/FixPt.h"
@@ -145,6 +146,31 @@ TEST(Decimal, ResultsAreExactWhereTheInlineRangeOverflows) {
     EXPECT_EQ((*Decimal::parse("123456789012345678901234567890123456.7")).rounded(-3, Decimal::Rounding::HalfAwayFromZero).toText(),
               "123456789012345678901234567890123000");
     EXPECT_EQ((*Decimal::parse("1e30")).toLong(), std::numeric_limits<long>::max());
+}
+
+// Large products reuse the limbs of earlier ones: whichever thread makes, copies, grows or
+// ends them, and when a thread ends with limbs kept, every value keeps its own digits.
+TEST(Decimal, LargeProductsKeepTheirDigitsAcrossThreads) {
+    const Decimal a = *Decimal::parse("13043817825332782212.3456789");
+    const std::string square = "170141183460469231731585746995946469522.08694750190521";
+    std::vector<Decimal> made(4 * 200);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                Decimal p = a * a;
+                Decimal grown = p;
+                grown = grown * p;  // a copy grown past four limbs
+                EXPECT_EQ((grown - p * p).toText(), "0");
+                made[static_cast<std::size_t>(t * 200 + i)] = (i % 2 == 0) ? std::move(p) : a * a;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const Decimal& p : made) ASSERT_EQ(p.toText(400), square);
+    // Ended on this thread, they fill its stock; new products from it are still exact.
+    made.clear();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ((a * a).toText(400), square);
 }
 
 TEST(Decimal, DivisionRoundsToTheDecimalsAskedFor) {

@@ -48,7 +48,7 @@ public:
     Decimal& operator=(const Decimal& other);
     Decimal& operator=(Decimal&& other) noexcept;
     ~Decimal() {
-        if (big_) mpz_clear(mpz_);
+        if (big_) releaseBig(mpz_);
     }
 
     // The shortest decimal that reads back as `value`; NaN and infinities have none.
@@ -100,6 +100,8 @@ private:
     // Takes the coefficient from `coefficient` (left empty), held inline when it fits.
     void adopt(mpz_class& coefficient);
     void copyBig(const Decimal& other);
+    // Ends a coefficient held in GMP (its limbs may be kept for the next product).
+    static void releaseBig(__mpz_struct* coefficient) noexcept;
 
     union {
         Small small_ = 0;  // the coefficient while !big_

@@ -351,8 +351,12 @@ void View::forgetWindow() {
 void View::notifyWindowChange(Window* window) {
     window_ = window;
     movedToWindow(window);
-    auto children = subviews_;
-    for (auto& c : children) c->notifyWindowChange(window);
+    // By index, each child held while it is told: a handler may change the list, and a
+    // copy of the list for every view of a large tree cost more than the walk itself.
+    for (std::size_t i = 0; i < subviews_.size(); ++i) {
+        const std::shared_ptr<View> child = subviews_[i];
+        child->notifyWindowChange(window);
+    }
 }
 
 bool View::isDescendantOf(const View* ancestor) const {
@@ -403,8 +407,10 @@ void View::layoutIfNeeded() {
         needsLayout_ = false;
         layoutSubviews();
     }
-    auto children = subviews_;
-    for (auto& c : children) c->layoutIfNeeded();
+    for (std::size_t i = 0; i < subviews_.size(); ++i) {
+        const std::shared_ptr<View> child = subviews_[i];
+        child->layoutIfNeeded();
+    }
 }
 
 }  // namespace ui

@@ -324,15 +324,7 @@ Decimal& Decimal::operator=(const Decimal& other) {
 Decimal& Decimal::operator=(Decimal&& other) noexcept {
     if (this == &other) return *this;
     if (big_) releaseBig(mpz_);
-    big_ = other.big_;
-    if (big_) {
-        mpz_[0] = other.mpz_[0];
-        other.big_ = false;
-        other.small_ = 0;
-    } else {
-        small_ = other.small_;
-    }
-    exponent_ = other.exponent_;
+    take(other);
     return *this;
 }
 

@@ -24,25 +24,16 @@ namespace fmhost {
 
 namespace {
 
+// What a view shows, as the screen reader reads it, and a list row's text too.
 std::optional<std::string> shownText(const ui::View& view) {
-    if (const auto* button = dynamic_cast<const ui::Button*>(&view)) {
-        if (auto attributed = button->currentAttributedTitle()) return attributed->string();
-        return button->currentTitle();
-    }
-    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) return label->text();
     if (const auto* cell = dynamic_cast<const ui::TableViewCell*>(&view)) return cell->textLabel().text();
-    return std::nullopt;
+    return ScreenReader::shownText(view);
 }
 
 std::string role(const ui::Inspection& inspection, const std::string& name) {
     for (const auto& [r, text] : inspection.texts)
         if (r == name) return text;
     return {};
-}
-
-std::string withoutLeadingSpaces(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : s.substr(first);
 }
 
 // What a section is to the person tapping it, told from the toolkit views it holds: a text
@@ -60,9 +51,9 @@ SectionKind kindOf(ui::View& section) {
     while (!stack.empty()) {
         ui::View* v = stack.back();
         stack.pop_back();
-        input = input || fmhost::ScreenReader::isTextInput(*v);
+        input = input || ScreenReader::isTextInput(*v);
         toggle = toggle || dynamic_cast<ui::Switch*>(v);
-        choice = choice || (dynamic_cast<ui::Button*>(v) && fmhost::ScreenReader::showsChoice(*v));
+        choice = choice || (dynamic_cast<ui::Button*>(v) && ScreenReader::showsChoice(*v));
         if (auto* label = dynamic_cast<ui::Label*>(v); label && label->activationTarget() && !named) {
             named = true;
             found.name = label->text();
@@ -265,7 +256,7 @@ void Recorder::tapping(ui::Window& window, ui::Point point) {
     } else if (kind.kind == SectionKind::list) {
         if (target) addTimed("@select " + literal(role(about, "title")) + " " + literal(shownText(*target).value_or("")));
     } else if (target) {
-        const std::string text = withoutLeadingSpaces(shownText(*target).value_or(""));
+        const std::string text = ScreenReader::withoutLeadingSpaces(shownText(*target).value_or(""));
         if (!openMenu_.empty()) addTimed("@select " + literal(openMenu_) + " " + literal(text));
         else addTimed("@tap " + literal(text));
     } else if (section || hit != &top->view()) {

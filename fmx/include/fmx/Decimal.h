@@ -36,15 +36,7 @@ public:
         if (big_) copyBig(other);
         else small_ = other.small_;
     }
-    Decimal(Decimal&& other) noexcept : exponent_(other.exponent_), big_(other.big_) {
-        if (big_) {
-            mpz_[0] = other.mpz_[0];
-            other.big_ = false;
-            other.small_ = 0;
-        } else {
-            small_ = other.small_;
-        }
-    }
+    Decimal(Decimal&& other) noexcept { take(other); }
     Decimal& operator=(const Decimal& other);
     Decimal& operator=(Decimal&& other) noexcept;
     ~Decimal() {
@@ -100,6 +92,19 @@ private:
     // Takes the coefficient from `coefficient` (left empty), held inline when it fits.
     void adopt(mpz_class& coefficient);
     void copyBig(const Decimal& other);
+    // Takes `other`'s value (its GMP coefficient, if any, without copying); `other` is left 0.
+    // This value must hold no GMP coefficient.
+    void take(Decimal& other) noexcept {
+        exponent_ = other.exponent_;
+        big_ = other.big_;
+        if (big_) {
+            mpz_[0] = other.mpz_[0];
+            other.big_ = false;
+            other.small_ = 0;
+        } else {
+            small_ = other.small_;
+        }
+    }
     // Ends a coefficient held in GMP (its limbs may be kept for the next product).
     static void releaseBig(__mpz_struct* coefficient) noexcept;
 

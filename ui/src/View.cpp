@@ -1,12 +1,17 @@
 #include "ui/View.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "ui/TapGestureRecognizer.h"
 #include "ui/Window.h"
 
 namespace ui {
+
+// How many views collect damage: while none does (snapshots, scripted runs, the plug-in's own
+// sessions), marking a change costs nothing, not even the walk to the root.
+static std::atomic<int> damageCollectors{0};
 
 namespace {
 // Geometry that is not a number (a division by zero upstream) would spread through every
@@ -57,6 +62,7 @@ View::View(Rect frame) {
 }
 
 View::~View() {
+    if (collectsDamage_) damageCollectors.fetch_sub(1, std::memory_order_relaxed);
     for (auto& child : subviews_) {
         child->superview_ = nullptr;
         // A subtree that outlives its window is off screen from now on; nothing is told, as
@@ -197,6 +203,7 @@ void View::setNeedsContentDisplay() {
 }
 
 View* View::collectingRoot() {
+    if (damageCollectors.load(std::memory_order_relaxed) == 0) return nullptr;
     View* root = this;
     while (root->superview_) root = root->superview_;
     return root->collectsDamage_ ? root : nullptr;
@@ -231,6 +238,7 @@ void View::addDamage(Rect r) {
 }
 
 void View::collectDamage() {
+    if (!collectsDamage_) damageCollectors.fetch_add(1, std::memory_order_relaxed);
     collectsDamage_ = true;
 }
 

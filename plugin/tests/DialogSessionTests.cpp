@@ -137,7 +137,9 @@ public:
 
     // Waits for the session to return and answers its result.
     std::string answer() {
-        if (!pumpUntil([&] { return finished.load(); }, 5)) {
+        // A bound for a session that hangs, not a speed check: a ten-megabyte prompt takes
+        // over five seconds under the thread sanitizer.
+        if (!pumpUntil([&] { return finished.load(); }, 60)) {
             ADD_FAILURE() << "the session never returned";
             return "<no answer>";  // TearDown closes the dialog and joins
         }
